@@ -1,0 +1,35 @@
+// One input image and everything the stages attach to it: decoded pixels,
+// ranking data, faces, ROI, cell and paste state. Owns its path, ranker record,
+// rectangles and buffer wrapper; the pixels behind a host buffer belong to the
+// host, so owners detach them before deletion. One thread at a time.
+#pragma once
+
+#include "core/Obj.h"
+
+class TIVBuffer;
+class TIVImgRankerImageInfo;
+class TIVImgWindowDimension;
+
+class TIVImageInfoUnit : public Obj {
+public:
+    TIVImageInfoUnit() = default;
+    ~TIVImageInfoUnit() override;
+
+    TIVImageInfoUnit(const TIVImageInfoUnit&) = delete;
+    TIVImageInfoUnit& operator=(const TIVImageInfoUnit&) = delete;
+
+    char* m_pFilePath = nullptr;
+    int m_nImgWidth = 0;
+    int m_nImgHeight = 0;
+    float m_fRoiAspectRatio = 0.0f;
+    TIVImgRankerImageInfo* m_pRankerInfo = nullptr;
+    TIVImgWindowDimension* m_pFinalROIDimension = nullptr;
+    TIVImgWindowDimension* m_pCellDimension = nullptr;
+    TIVImgWindowDimension* m_pFixedCellDimension = nullptr;
+    bool bIsAlreadyPasted = false;
+    TIVBuffer* m_pImgBuffer = nullptr;
+    bool m_bCellAssigned = false;
+    bool m_bRoiExtracted = false;
+    TIVImgWindowDimension* m_pPasteCellDimension = nullptr;
+    int m_nRotation = 0;
+};

@@ -1,0 +1,27 @@
+// The placement record of one shown image handed to the host: path, cell,
+// ROI, faces and the key of its decoded buffer. Owns the path; the face list is
+// released by whoever delivers the record (it is not released here).
+// One thread at a time.
+#pragma once
+
+#include "core/Obj.h"
+#include "core/TIVImgWindowDimension.h"
+
+class TIVCollectionUtility;
+
+class TivROIInfo : public Obj {
+public:
+    // Takes over `path`; copies the two rectangles; keeps `faces` unowned.
+    TivROIInfo(char* path, const TIVImgWindowDimension* placement, TIVCollectionUtility* faces,
+               const TIVImgWindowDimension* roi, int key);
+    ~TivROIInfo() override;
+
+    TivROIInfo(const TivROIInfo&) = delete;
+    TivROIInfo& operator=(const TivROIInfo&) = delete;
+
+    char* m_pFilePath;
+    TIVImgWindowDimension m_placement;
+    TIVImgWindowDimension m_roi;
+    TIVCollectionUtility* m_pFaceList;
+    int m_nKey;
+};
