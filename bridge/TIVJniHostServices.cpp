@@ -1,0 +1,204 @@
+#include "bridge/TIVJniHostServices.h"
+
+#include "bridge/TIVJniContext.h"
+#include "core/TIVImgWindowDimension.h"
+#include "core/TIVLoggerUtility.h"
+
+namespace {
+
+// A method of `cls`, or null with the lookup's exception cleared.
+jmethodID Method(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = cls ? env->GetMethodID(cls, name, signature) : nullptr;
+    if (!method) TIVJniClearException(env, name);
+    return method;
+}
+
+struct NativeBufferMethods {
+    jmethodID getBuffer, getKey, getWidth, getHeight;
+};
+
+// Looks up the four NativeBuffer accessors, logging the first one missing.
+bool FindNativeBufferMethods(JNIEnv* env, NativeBufferMethods& m) {
+    jclass cls = gJniContext.m_NativeBufferClass;
+    m.getBuffer = Method(env, cls, "GetBuffer", "()Ljava/nio/ByteBuffer;");
+    m.getKey = Method(env, cls, "getBufferKey", "()I");
+    if (!m.getBuffer || !m.getKey) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find GetBuffer NativeBuffer method");
+        return false;
+    }
+    m.getWidth = Method(env, cls, "getBufferWidth", "()I");
+    if (!m.getWidth) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find getBufferWidth NativeBuffer method");
+        return false;
+    }
+    m.getHeight = Method(env, cls, "getBufferHeight", "()I");
+    if (!m.getHeight) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find getBufferHeight NativeBuffer method");
+        return false;
+    }
+    return true;
+}
+
+int IntCall(JNIEnv* env, jobject object, jmethodID method, const char* what) {
+    const jint value = env->CallIntMethod(object, method);
+    return TIVJniClearException(env, what) ? -1 : value;
+}
+
+// Wraps the pixels of a host NativeBuffer in a TIVBuffer of `format`, or null
+// when the host's geometry is unusable or its memory is smaller than the image.
+TIVBuffer* WrapNativeBuffer(JNIEnv* env, jobject native, const char* path, e_TIVBufferPixelFormat format) {
+    NativeBufferMethods m;
+    if (!FindNativeBufferMethods(env, m)) return nullptr;
+    if (format != TIV_PIXEL_FORMAT_RGB565 && format != TIV_PIXEL_FORMAT_ARGB8888 &&
+        format != TIV_PIXEL_FORMAT_YUV420P) {
+        TIVDebugMsgException("JNI err pixel formats");
+        return nullptr;
+    }
+    jobject byteBuffer = env->CallObjectMethod(native, m.getBuffer);
+    if (TIVJniClearException(env, "NativeBuffer.GetBuffer")) byteBuffer = nullptr;
+    void* address = byteBuffer ? env->GetDirectBufferAddress(byteBuffer) : nullptr;
+    const jlong capacity = byteBuffer ? env->GetDirectBufferCapacity(byteBuffer) : -1;
+    if (byteBuffer) env->DeleteLocalRef(byteBuffer);
+    const int width = IntCall(env, native, m.getWidth, "NativeBuffer.getBufferWidth");
+    const int height = IntCall(env, native, m.getHeight, "NativeBuffer.getBufferHeight");
+    if (width < 1 || height < 1) {
+        TIVDebugMsgException("JNI Decode(%s) Width(%d),Height(%d) Error!!!!!", path, width, height);
+        return nullptr;
+    }
+    const int size = TIVBufferByteSize(width, height, format);
+    if (!address || size < 1 || capacity < size) {
+        TIVDebugMsgException("JNI Decode(%s) buffer of %lld bytes cannot hold %d bytes", path,
+                             static_cast<long long>(capacity), size);
+        return nullptr;
+    }
+    TIVBuffer* buffer = new TIVBuffer(size);
+    buffer->SetBufferWidth(width);
+    buffer->SetBufferHeight(height);
+    buffer->SetBufferPixelFormat(format);
+    buffer->SetBufferPointer(address);
+    buffer->SetKey(IntCall(env, native, m.getKey, "NativeBuffer.getBufferKey"));
+    return buffer;
+}
+
+// One face object's x, y, w, h fields as a rectangle; a null element is skipped.
+TIVImgWindowDimension* FaceFromObject(JNIEnv* env, jobject face) {
+    TIVImgWindowDimension* rect = new TIVImgWindowDimension();
+    rect->x_pos = JNI_CallFieldByName(env, nullptr, face, "x", "I").i;
+    rect->y_pos = JNI_CallFieldByName(env, nullptr, face, "y", "I").i;
+    rect->width = JNI_CallFieldByName(env, nullptr, face, "w", "I").i;
+    rect->height = JNI_CallFieldByName(env, nullptr, face, "h", "I").i;
+    return rect;
+}
+
+}  // namespace
+
+TIVBuffer* JNI_DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format) {
+    if (!path) {
+        TIVDebugMsgException("[ JNI err ] Decoding Failed ");
+        return nullptr;
+    }
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    if (!env) {
+        TIVDebugMsgException("JNI ERROR: AttachCurrentThread failed\n");
+        return nullptr;
+    }
+    jmethodID decode = Method(env, gJniContext.m_AndroidApiCallsClass, "DecodeFile",
+                              "(Ljava/lang/String;)Lvemo/Kalido/NativeBuffer;");
+    if (!decode) {
+        TIVDebugMsgException("AndroidApiCalls : Unable to Find DecodeFile method");
+        return nullptr;
+    }
+    jstring jpath = env->NewStringUTF(path);
+    if (!jpath) {
+        TIVJniClearException(env, "NewStringUTF");
+        TIVDebugMsgException("[ JNI err ] FilePath is NULL for decoding");
+        return nullptr;
+    }
+    jobject native = env->CallObjectMethod(gJniContext.m_AndroidApiObject, decode, jpath);
+    if (TIVJniClearException(env, "AndroidApiCalls.DecodeFile")) native = nullptr;
+    env->DeleteLocalRef(jpath);
+    if (!native) return nullptr;
+    TIVBuffer* buffer = WrapNativeBuffer(env, native, path, format);
+    env->DeleteLocalRef(native);
+    return buffer;
+}
+
+TIVCollectionUtility* JNI_FaceDetect(TIVBuffer*, const char* path, void*) {
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    if (!env) {
+        TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
+        return nullptr;
+    }
+    jmethodID detect = Method(env, gJniContext.m_AndroidApiCallsClass, "FaceDetect",
+                              "(Ljava/lang/String;)[Ljava/lang/Object;");
+    if (!detect) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to find FaceDetect method");
+        return nullptr;
+    }
+    jstring jpath = path ? env->NewStringUTF(path) : nullptr;
+    if (!jpath) {
+        TIVJniClearException(env, "NewStringUTF");
+        TIVDebugMsgException("[ JNI err ] FilePath is NULL for FaceDetection");
+        return nullptr;
+    }
+    jobjectArray faces = static_cast<jobjectArray>(env->CallObjectMethod(gJniContext.m_AndroidApiObject, detect, jpath));
+    if (TIVJniClearException(env, "AndroidApiCalls.FaceDetect")) faces = nullptr;
+    env->DeleteLocalRef(jpath);
+    if (!faces) {
+        TIVDebugMsgException("JNI FaceDetect:No face");
+        return nullptr;
+    }
+    TIVCollectionUtility* list = new TIVCollectionUtility();
+    list->TIVConstruct();
+    const jsize count = env->GetArrayLength(faces);
+    if (count == 0) TIVDebugMsgException("[JNI] FACE DETECT no face for %s", path);
+    for (jsize i = 0; i < count; ++i) {
+        jobject face = env->GetObjectArrayElement(faces, i);
+        if (!face) continue;
+        list->TIVInsertItem(FaceFromObject(env, face));
+        env->DeleteLocalRef(face);
+    }
+    env->DeleteLocalRef(faces);
+    return list;
+}
+
+int JNI_GetImageOrientation(const char* path, int key, void*) {
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    if (!env) {
+        TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
+        return -1;
+    }
+    jstring jpath = path ? env->NewStringUTF(path) : nullptr;
+    if (!jpath) {
+        TIVJniClearException(env, "NewStringUTF");
+        TIVDebugMsgException("[ JNI err ] FilePath is NULL for getting the Image Orientation");
+        return -1;
+    }
+    jmethodID orientation = Method(env, gJniContext.m_AndroidApiCallsClass, "GetOrientation",
+                                   "(Ljava/lang/String;I)I");
+    if (!orientation) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to find GetOrientation method");
+        env->DeleteLocalRef(jpath);
+        return 0;
+    }
+    jint degrees = env->CallIntMethod(gJniContext.m_AndroidApiObject, orientation, jpath, key);
+    if (TIVJniClearException(env, "AndroidApiCalls.GetOrientation")) degrees = 0;
+    env->DeleteLocalRef(jpath);
+    TIVDebugMsgFlow("JNI rotation is %d", degrees);
+    return degrees;
+}
+
+TIVBuffer* TIVJniHostServices::DecodeFile(const char* path, void* context, e_TIVBufferPixelFormat format) {
+    return JNI_DecodeFile(path, context, format);
+}
+
+TIVCollectionUtility* TIVJniHostServices::FaceDetect(TIVBuffer* image, const char* path, void* context) {
+    return JNI_FaceDetect(image, path, context);
+}
+
+int TIVJniHostServices::GetImageOrientation(const char* path, int key, void* context) {
+    return JNI_GetImageOrientation(path, key, context);
+}

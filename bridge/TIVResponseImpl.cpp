@@ -1,0 +1,307 @@
+#include "bridge/TIVResponseImpl.h"
+
+#include "bridge/TIVJniContext.h"
+#include "collage/TivROIInfo.h"
+#include "core/TIVBuffer.h"
+#include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
+#include "core/TIVLoggerUtility.h"
+#include "engine/TIVEngineIntf.h"
+
+namespace {
+
+constexpr int kLastResponseCode = 18;
+
+// Releases a placement list and the face lists its records carry.
+void ReleasePlacementList(TIVCollectionUtility* list) {
+    if (!list) return;
+    for (int i = 0; i < list->TIVGetCount(); ++i) {
+        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
+        if (!record) continue;
+        TIVDeleteList(record->m_pFaceList);
+        record->m_pFaceList = nullptr;
+    }
+    TIVDeleteList(list);
+}
+
+jmethodID Method(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = cls ? env->GetMethodID(cls, name, signature) : nullptr;
+    if (!method) TIVJniClearException(env, name);
+    return method;
+}
+
+int ConfigInt(TIVConfig* config, e_TIVConfigParam key) { return *static_cast<int*>(config->GetConfig(key)); }
+
+e_TIVBufferPixelFormat ConfigFormat(TIVConfig* config) {
+    return *static_cast<e_TIVBufferPixelFormat*>(config->GetConfig(TIV_CONFIG_PIXEL_FORMAT));
+}
+
+// The direct memory of a new Savedbuffer when the host could allocate at least
+// `bytes` of it; null (logged) otherwise.
+void* CanvasMemory(JNIEnv* env, jobject saved, jlong bytes) {
+    jclass cls = gJniContext.m_SavedBufClass;
+    jmethodID isOOM = Method(env, cls, "isOOMErr", "()I");
+    if (!isOOM) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find isOOMErr SavedBuffer method");
+        return nullptr;
+    }
+    const jint oom = env->CallIntMethod(saved, isOOM);
+    if (TIVJniClearException(env, "Savedbuffer.isOOMErr") || oom == 1) {
+        TIVDebugMsgException("JNI AndroidApiCalls : OOM has occured in jar");
+        return nullptr;
+    }
+    jmethodID getBuffer = Method(env, cls, "GetBuffer", "()Ljava/nio/ByteBuffer;");
+    if (!getBuffer) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find GetBuffer SavedBuffer method");
+        return nullptr;
+    }
+    jobject byteBuffer = env->CallObjectMethod(saved, getBuffer);
+    if (TIVJniClearException(env, "Savedbuffer.GetBuffer")) byteBuffer = nullptr;
+    void* address = byteBuffer ? env->GetDirectBufferAddress(byteBuffer) : nullptr;
+    const jlong capacity = byteBuffer ? env->GetDirectBufferCapacity(byteBuffer) : -1;
+    if (byteBuffer) env->DeleteLocalRef(byteBuffer);
+    if (!address) {
+        TIVDebugMsgException("JNI AndroidApiCalls: Direct buffer address is null");
+        return nullptr;
+    }
+    if (capacity < bytes) {
+        TIVDebugMsgException("JNI Savedbuffer of %lld bytes cannot hold the %lld-byte canvas",
+                             static_cast<long long>(capacity), static_cast<long long>(bytes));
+        return nullptr;
+    }
+    return address;
+}
+
+// Hands a Savedbuffer or ImageROIInfo object to the service object through its Add method.
+bool AddToHost(JNIEnv* env, jclass cls, jobject object, const char* signature) {
+    jmethodID add = Method(env, cls, "Add", signature);
+    if (!add) return false;
+    env->CallVoidMethod(object, add, gJniContext.m_AndroidApiObject, object);
+    TIVJniClearException(env, "Add");
+    return true;
+}
+
+struct ImageRoiInfoMethods {
+    jmethodID constructor, setData, setPixelFormat, add;
+};
+
+bool FindImageRoiInfoMethods(JNIEnv* env, ImageRoiInfoMethods& m) {
+    jclass cls = gJniContext.m_ImageROIInfoClass;
+    struct Lookup { jmethodID* target; const char* name; const char* signature; const char* failure; } lookups[] = {
+        {&m.constructor, "<init>", "(I)V", "[ JNI err ] ImageROIInfo:Constructor not found"},
+        {&m.setData, "SetData", "(Ljava/lang/String;IIIIIIIIII)V", "[ JNI err ] ImageROIInfo:Setdata not found"},
+        {&m.setPixelFormat, "SetPixelFormat", "(I)V", "[ JNI err ] ImageROIInfo:SetPixelFormat not found"},
+        {&m.add, "Add", "(Lvemo/Kalido/AndroidApiCalls;Lvemo/Kalido/ImageROIInfo;)V",
+         "[ JNI err ]ImageROIInfo:add Method not found"},
+    };
+    for (const Lookup& lookup : lookups) {
+        *lookup.target = Method(env, cls, lookup.name, lookup.signature);
+        if (!*lookup.target) {
+            TIVDebugMsgException("%s", lookup.failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SendRecord(JNIEnv* env, jobject info, jmethodID setData, TivROIInfo* record, int position) {
+    jstring path = env->NewStringUTF(record->m_pFilePath ? record->m_pFilePath : "");
+    if (!path) {
+        TIVJniClearException(env, "NewStringUTF");
+        return;
+    }
+    const TIVImgWindowDimension& cell = record->m_placement;
+    const TIVImgWindowDimension& roi = record->m_roi;
+    env->CallVoidMethod(info, setData, path, cell.x_pos, cell.y_pos, cell.width, cell.height, roi.x_pos,
+                        roi.y_pos, roi.width, roi.height, position, record->m_nKey);
+    TIVJniClearException(env, "ImageROIInfo.SetData");
+    env->DeleteLocalRef(path);
+}
+
+}  // namespace
+
+int createOutputBuffer(TIVConfig* config, TIVBuffer** created) {
+    if (!config) return 0;
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    if (!env) {
+        TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
+        return 0;
+    }
+    jmethodID constructor = Method(env, gJniContext.m_SavedBufClass, "<init>", "(III)V");
+    if (!constructor) {
+        TIVDebugMsgException("JNI Savedbuffer:Constructor not found");
+        return 0;
+    }
+    const e_TIVBufferPixelFormat format = ConfigFormat(config);
+    if (format != TIV_PIXEL_FORMAT_RGB565 && format != TIV_PIXEL_FORMAT_ARGB8888) {
+        TIVDebugMsgException("JNI Err Pixel Format ");
+        return 0;
+    }
+    const int width = ConfigInt(config, TIV_CONFIG_COLLAGE_WIDTH);
+    const int height = ConfigInt(config, TIV_CONFIG_COLLAGE_HEIGHT);
+    const int bytesPerPixel = format == TIV_PIXEL_FORMAT_RGB565 ? 2 : 4;
+    jobject saved = env->NewObject(gJniContext.m_SavedBufClass, constructor, width, height, bytesPerPixel);
+    if (TIVJniClearException(env, "Savedbuffer.<init>") || !saved) return 0;
+    TIVBuffer* canvas = new TIVBuffer();
+    canvas->SetBufferWidth(width);
+    canvas->SetBufferHeight(height);
+    canvas->SetBufferPixelFormat(format);
+    void* memory = CanvasMemory(env, saved, static_cast<jlong>(width) * height * bytesPerPixel);
+    if (!memory) {
+        delete canvas;
+        env->DeleteLocalRef(saved);
+        return 0;
+    }
+    canvas->SetBufferPointer(memory);
+    // The wrapper states the size the host's memory was checked to hold, so the
+    // stitcher can verify every write against it.
+    canvas->SetBufferSize(width * height * bytesPerPixel);
+    config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, reinterpret_cast<intptr_t>(canvas));
+    if (created) *created = canvas;
+    const bool added = AddToHost(env, gJniContext.m_SavedBufClass, saved,
+                                 "(Lvemo/Kalido/AndroidApiCalls;Lvemo/Kalido/Savedbuffer;)V");
+    env->DeleteLocalRef(saved);
+    if (!added) {
+        TIVDebugMsgException("JNI Savedbuffer:add Method not found");
+        return 0;
+    }
+    return 1;
+}
+
+int JNI_SendImageList(void*, TIVCollectionUtility* list, TIVConfig* config) {
+    if (!list) {
+        TIVDebugMsgFlow("JNI List is null ");
+        return 1;
+    }
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    ImageRoiInfoMethods m;
+    if (!env) TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
+    if (!env || !FindImageRoiInfoMethods(env, m)) {
+        ReleasePlacementList(list);
+        return 0;
+    }
+    const int count = list->TIVGetCount();
+    jobject info = env->NewObject(gJniContext.m_ImageROIInfoClass, m.constructor, count);
+    if (TIVJniClearException(env, "ImageROIInfo.<init>") || !info) {
+        ReleasePlacementList(list);
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
+        if (record) SendRecord(env, info, m.setData, record, i);
+    }
+    const e_TIVBufferPixelFormat format = config ? ConfigFormat(config) : TIV_PIXEL_FORMAT_NONE;
+    if (format == TIV_PIXEL_FORMAT_RGB565 || format == TIV_PIXEL_FORMAT_ARGB8888) {
+        env->CallVoidMethod(info, m.setPixelFormat, format == TIV_PIXEL_FORMAT_RGB565 ? 0 : 1);
+        TIVJniClearException(env, "ImageROIInfo.SetPixelFormat");
+    } else {
+        TIVDebugMsgException("JNI Err Pixel Format ");
+    }
+    env->CallVoidMethod(info, m.add, gJniContext.m_AndroidApiObject, info);
+    TIVJniClearException(env, "ImageROIInfo.Add");
+    env->DeleteLocalRef(info);
+    ReleasePlacementList(list);
+    return 1;
+}
+
+bool JNI_Response(int code) {
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    if (!env) {
+        TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
+        return false;
+    }
+    jmethodID response = Method(env, gJniContext.m_AndroidApiCallsClass, "response", "(I)Z");
+    if (!response) {
+        TIVDebugMsgException("JNI AndroidApiCalls : Unable to find Response method");
+        return false;
+    }
+    const jboolean answered = env->CallBooleanMethod(gJniContext.m_AndroidApiObject, response, code);
+    if (TIVJniClearException(env, "AndroidApiCalls.response")) return false;
+    return answered == JNI_TRUE;
+}
+
+TIVResponseImpl::TIVResponseImpl() : m_pEngineIntf(nullptr), m_pTIVConfig(nullptr), m_nHandle(0), m_pCanvas(nullptr) {}
+
+TIVResponseImpl::TIVResponseImpl(const char*, int) : TIVResponseImpl() {}
+
+TIVResponseImpl::~TIVResponseImpl() {
+    TIVDebugMsgFlow("JNI ~TIVResponseImpl--");
+    delete m_pEngineIntf;
+    ReleaseCanvas();
+}
+
+int TIVResponseImpl::InitCollage(TIVConfig* config) {
+    TIVDebugMsgFlow("JNI InitCollage ++");
+    m_pEngineIntf = new TIVEngineIntf(this);
+    return m_pEngineIntf->InitCollage(config);
+}
+
+// The canvas wrapper is detached and deleted only here, on the worker thread
+// after the engine has finished with it, never while a stitch may still draw.
+void TIVResponseImpl::ReleaseCanvas() {
+    if (!m_pCanvas) return;
+    m_pCanvas->SetBufferPointer(nullptr);
+    delete m_pCanvas;
+    m_pCanvas = nullptr;
+}
+
+void TIVResponseImpl::AdoptEngineConfig() { m_pTIVConfig = m_pEngineIntf ? m_pEngineIntf->GetConfig() : nullptr; }
+
+// Sends `list` and answers `code`, or answers 6 when there is no canvas (when
+// one is needed) or the records cannot be sent; an unsent list is released.
+void TIVResponseImpl::AnswerWithList(int code, TIVCollectionUtility* list, bool needsCanvas) {
+    const bool hasCanvas = m_pTIVConfig && m_pTIVConfig->GetConfig(TIV_CONFIG_OUTPUT_BUFFER);
+    if (needsCanvas && !hasCanvas) {
+        ReleasePlacementList(list);
+        JNI_Response(6);
+        return;
+    }
+    JNI_Response(JNI_SendImageList(nullptr, list, m_pTIVConfig) == 1 ? code : 6);
+}
+
+void TIVResponseImpl::TIVResponseN(int code, void* data) {
+    TIVDebugMsgFlow("JNI TIVResponseN----%d ", code);
+    if (code < 1 || code > kLastResponseCode) return;
+    TIVCollectionUtility* list = static_cast<TIVCollectionUtility*>(data);
+    switch (code) {
+        case 1:
+            ReleaseCanvas();
+            if (createOutputBuffer(m_pTIVConfig, &m_pCanvas) != 1)
+                TIVDebugMsgException("[ JNI Err ] : createOutputBuffer fail");
+            m_pEngineIntf->CreateCollage();
+            break;
+        case 2: case 8: case 9: case 10: case 11: case 12: case 13:
+            AnswerWithList(code, list, true);
+            break;
+        case 3:
+            Jni_UninitializeGlobalRef();
+            JNI_Response(3);
+            delete this;
+            break;
+        case 6: case 7:
+            JNI_Response(6);
+            break;
+        case 14: case 16:
+            JNI_Response(code);
+            break;
+        case 15:
+            AdoptEngineConfig();
+            ReleaseCanvas();
+            if (createOutputBuffer(m_pTIVConfig, &m_pCanvas) == 1) {
+                AnswerWithList(code, list, true);
+            } else {
+                ReleasePlacementList(list);
+                JNI_Response(6);
+            }
+            break;
+        case 17: case 18:
+            AdoptEngineConfig();
+            AnswerWithList(code, list, false);
+            break;
+        default:   // 4, 5: nothing to tell the host
+            break;
+    }
+}

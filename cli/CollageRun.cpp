@@ -1,0 +1,164 @@
+#include "cli/CollageRun.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+#include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
+#include "core/TIVString.h"
+#include "core/TivInteger.h"
+#include "engine/TIVEngineIntf.h"
+#include "engine/TIVResponse.h"
+#include "host/TIVImageWriter.h"
+
+namespace {
+
+TIVCollectionUtility* NewList() {
+    TIVCollectionUtility* list = new TIVCollectionUtility();
+    list->TIVConstruct();
+    return list;
+}
+
+// The engine request for `options`: photos in the order given, one angle each.
+TIVConfig* BuildConfig(const PlexaOptions& options) {
+    TIVConfig* config = new TIVConfig();
+    TIVCollectionUtility* files = NewList();
+    TIVCollectionUtility* angles = NewList();
+    for (size_t i = 0; i < options.photos.size(); ++i) {
+        files->TIVInsertItem(TIVString::Copy(options.photos[i].c_str()));
+        angles->TIVInsertItem(new TivInteger(i < options.rotations.size() ? options.rotations[i] : 0));
+    }
+    config->SetConfig(TIV_CONFIG_NUM_INPUT_IMAGES, static_cast<intptr_t>(options.photos.size()));
+    config->SetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES, options.count);
+    config->SetConfig(TIV_CONFIG_COLLAGE_WIDTH, options.width);
+    config->SetConfig(TIV_CONFIG_COLLAGE_HEIGHT, options.height);
+    config->SetConfig(TIV_CONFIG_STITCHING, options.blend);
+    config->SetConfig(TIV_CONFIG_FACE_DETECTION, options.faces);
+    config->SetConfig(TIV_CONFIG_RANDOM_PLACEMENT, options.random);
+    config->SetConfig(TIV_CONFIG_PIXEL_FORMAT, options.format);
+    config->SetConfig(TIV_CONFIG_FILE_LIST, reinterpret_cast<intptr_t>(files));
+    config->SetConfig(TIV_CONFIG_ANGLE_LIST, reinterpret_cast<intptr_t>(angles));
+    return config;
+}
+
+// A temporary name beside `path` with the same extension (the writer encodes by it).
+std::string TemporaryBeside(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                      ? path.substr(dot) : "";
+    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return dir + "." + base + ".plexa-" + std::to_string(getpid()) + extension;
+}
+
+}  // namespace
+
+CollageRun::CollageRun() : m_observed(m_native), m_engine(new TIVEngineIntf(&m_response)) {
+    TIVSetHostServices(&m_observed);
+    m_response.Attach(m_engine.get(), nullptr);
+}
+
+CollageRun::~CollageRun() {
+    if (m_bRunning && m_engine->DeInitCollage() == 1) m_response.WaitForFinal();
+    TIVSetHostServices(nullptr);
+    m_native.ReleaseAll();
+}
+
+std::string CollageRun::DecodeFailure() const {
+    const std::vector<std::string> failed = m_observed.FailedDecodes();
+    return failed.empty() ? "" : "cannot decode photo '" + failed.front() + "'";
+}
+
+bool CollageRun::Await(int expected, const std::string& what, std::string& error) {
+    const int code = m_response.WaitForFinal();
+    if (code == expected) return true;
+    const std::string decode = DecodeFailure();
+    if (!decode.empty()) {
+        error = decode;
+    } else if (code == -1) {
+        error = what + ": the engine did not answer";
+    } else if (code == TIV_RESPONSE_STITCHING_FAILED) {
+        error = what + ": the photos could not be pasted onto the canvas";
+    } else if (code == TIV_RESPONSE_EDITING_OPERATION_FAILED) {
+        error = what + " was refused: a position outside the collage (they count from 0), or nothing to change";
+    } else {
+        error = what + " failed (engine answer " + std::to_string(code) + ")";
+    }
+    return false;
+}
+
+bool CollageRun::Create(const PlexaOptions& options, std::string& error) {
+    TIVConfig* config = BuildConfig(options);
+    m_response.Attach(m_engine.get(), config);
+    if (m_engine->InitCollage(config) != 1) {
+        delete config;   // never handed over
+        error = "cannot start the engine";
+        return false;
+    }
+    m_bRunning = true;
+    return Await(TIV_RESPONSE_CREATE_COLLAGE_DONE, "making the collage", error);
+}
+
+bool CollageRun::Load(const std::string& file, std::string& error) {
+    std::string path = file;
+    if (m_engine->LoadROIInfo(&path[0]) != 1) {
+        error = "cannot load '" + file + "'";
+        return false;
+    }
+    m_bRunning = true;
+    if (!Await(TIV_RESPONSE_LOAD_ROI_INFO_DONE, "reading the collage in '" + file + "'", error)) return false;
+    if (m_engine->LoadDecodedBufferData() != 1) {
+        error = "cannot decode the photos of '" + file + "'";
+        return false;
+    }
+    return Await(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, "decoding the collage's photos", error);
+}
+
+bool CollageRun::Edit(const PlexaOptions& options, std::string& error) {
+    const std::vector<int>& n = options.numbers;
+    std::string photo = options.photos.empty() ? "" : options.photos.front();
+    int posted = -2;
+    int expected = 0;
+    if (options.command == "swap") {
+        posted = m_engine->SwapRoiAndRecreateCollage(n[0], n[1]);
+        expected = TIV_RESPONSE_ROI_SWAPPING_DONE;
+    } else if (options.command == "pan") {
+        posted = m_engine->TranslateRoiAndRecreateCollage(n[0], n[1], n[2]);
+        expected = TIV_RESPONSE_ROI_TRANSLATION_DONE;
+    } else if (options.command == "zoom") {
+        posted = m_engine->ResizeRoiAndRecreateCollage(n[0], n[1]);
+        expected = TIV_RESPONSE_ROI_RESIZE_DONE;
+    } else if (options.command == "replace") {
+        posted = m_engine->ReplaceROI(n[0], &photo[0]);
+        expected = TIV_RESPONSE_ROI_REPLACE_DONE;
+    } else if (options.command == "add") {
+        posted = m_engine->AddImage(&photo[0]);
+        expected = TIV_RESPONSE_ADD_IMAGE_DONE;
+    } else if (options.command == "delete") {
+        posted = m_engine->DeleteImage(n[0]);
+        expected = TIV_RESPONSE_DELETE_IMAGE_DONE;
+    }
+    if (posted != 1) {
+        error = options.command + ": bad position or photo";
+        return false;
+    }
+    return Await(expected, options.command, error);
+}
+
+bool CollageRun::Save(const std::string& path, std::string& error) {
+    const std::string temporary = TemporaryBeside(path);
+    if (TIVImageWriter::Write(m_response.Canvas(), temporary.c_str()) != 1) {
+        error = "cannot write '" + path + "' (use a .jpg or .png name in a writable folder)";
+        return false;
+    }
+    std::string block = temporary;
+    const bool saved = m_engine->SaveROIInfo(&block[0]) == 1 &&
+                       Await(TIV_RESPONSE_SAVE_ROI_INFO_DONE, "saving the collage description", error);
+    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        if (saved) error = "cannot write '" + path + "'";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,12 @@
+// Routes the engine's log lines while the tool runs: one progress line per
+// pipeline stage with its time (unless quiet), the engine's exception lines
+// with -v and every line with -vv, all on standard error. Process-wide.
+#pragma once
+
+class PlexaProgress {
+public:
+    // Installs the routing as the engine's log sink.
+    static void Install(int verbosity, bool quiet);
+    // Restores the engine's default sink.
+    static void Uninstall();
+};

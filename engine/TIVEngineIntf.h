@@ -1,0 +1,49 @@
+// The way into the engine for one collage: every call checks its arguments,
+// packs them into a command for the collage's worker and returns at once; the
+// results arrive later through the TIVResponse given at construction. Owns the
+// worker until it is told to stop (the worker then deletes itself). Calls come
+// from one host thread at a time.
+#pragma once
+
+#include "core/Obj.h"
+
+class TIVConfig;
+class TIVEngineThread;
+class TIVResponse;
+
+class TIVEngineIntf : public Obj {
+public:
+    explicit TIVEngineIntf(TIVResponse* response);
+    TIVEngineIntf(const char* file, int line, TIVResponse* response);   // debugging position, ignored
+
+    TIVEngineIntf(const TIVEngineIntf&) = delete;
+    TIVEngineIntf& operator=(const TIVEngineIntf&) = delete;
+
+    // Each returns 1 when the command was posted, -2 otherwise (nothing posted).
+    int InitCollage(TIVConfig* config);   // the worker takes over `config`
+    int CreateCollage();
+    int DeInitCollage();
+    int AbortCollage();
+    int SwapRoiAndRecreateCollage(int first, int second);
+    int TranslateRoiAndRecreateCollage(int index, int dx, int dy);
+    int ResizeRoiAndRecreateCollage(int index, int value);
+    int ReplaceROI(int index, char* path);
+    int AddImage(char* path);
+    int DeleteImage(int index);
+    int SaveROIInfo(char* path);
+    int LoadROIInfo(char* path);
+    int LoadROIInfoWoBuffer(char* path);
+    int LoadDecodedBufferData();
+
+    // The running collage's configuration; null without a worker or controller.
+    TIVConfig* GetConfig();
+    TIVResponse* GetTIVApplicationContext();
+
+private:
+    int StartWorker(TIVEngineThread*& worker);
+    int StartLoadWorker(int cmd, char* path);
+    int Post(int cmd, void* data);
+
+    TIVResponse* m_pResponse;           // not owned
+    TIVEngineThread* m_pEngineThread;   // null when no worker runs
+};

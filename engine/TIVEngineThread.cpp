@@ -1,0 +1,374 @@
+#include "engine/TIVEngineThread.h"
+
+#include "collage/TIVController.h"
+#include "collage/TIVImageInfoUnit.h"
+#include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
+#include "core/TIVImgWindowDimension.h"
+#include "core/TIVLoggerUtility.h"
+#include "core/TIVString.h"
+#include "core/TivInteger.h"
+#include "engine/TIVResponse.h"
+#include "engine/TIVThreadMessage.h"
+#include "ranking/TIVImgRankerEdgeFilter.h"
+#include "roi/TIVROISelector.h"
+
+namespace {
+
+// Commands that act on an existing controller; the others create, end or need none.
+bool NeedsController(int cmd) {
+    switch (cmd) {
+        case TIV_EVENT_INIT_COLLAGE:
+        case TIV_EVENT_DEINIT_COLLAGE:
+        case TIV_EVENT_ABLORT_APPLICATION:
+        case TIV_EVENT_EXTRACT_ROI:
+        case TIV_EVENT_LOAD_ROI_INFO:
+        case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
+            return false;
+        default:
+            return cmd >= TIV_EVENT_INIT_COLLAGE && cmd <= TIV_EVENT_LOAD_DECODED_BUFFER_DATA;
+    }
+}
+
+// The answer of a completed rebuild when an edit is pending, in priority order.
+struct PendingEditResponse {
+    bool TIVController::*pending;
+    int response;
+    bool withPlacementList;
+};
+constexpr PendingEditResponse kPendingEditResponses[] = {
+    {&TIVController::m_bSwapPending, TIV_RESPONSE_ROI_SWAPPING_DONE, true},
+    {&TIVController::m_bTranslatePending, TIV_RESPONSE_ROI_TRANSLATION_DONE, false},
+    {&TIVController::m_bResizePending, TIV_RESPONSE_ROI_RESIZE_DONE, false},
+    {&TIVController::m_bReplacePending, TIV_RESPONSE_ROI_REPLACE_DONE, true},
+    {&TIVController::m_bAddPending, TIV_RESPONSE_ADD_IMAGE_DONE, true},
+    {&TIVController::m_bDeletePending, TIV_RESPONSE_DELETE_IMAGE_DONE, true},
+};
+
+int IntegerAt(void* array, int position) { return static_cast<TivInteger*>(array)[position].m_nValue; }
+
+// The path and index of a replace payload: a list of a TIVString and a TivInteger.
+bool ReplaceArguments(void* data, const char*& path, int& index) {
+    TIVCollectionUtility* list = static_cast<TIVCollectionUtility*>(data);
+    if (!list || list->TIVGetCount() < 2) return false;
+    TIVString* text = dynamic_cast<TIVString*>(list->TIVGetAtPosition(0));
+    TivInteger* number = dynamic_cast<TivInteger*>(list->TIVGetAtPosition(1));
+    if (!text || !number) return false;
+    path = text->m_pString;
+    index = number->m_nValue;
+    return true;
+}
+
+}  // namespace
+
+TIVEngineThread::TIVEngineThread() : m_pController(nullptr), m_pTIVConfig(nullptr) {}
+
+TIVEngineThread::TIVEngineThread(const char*, int) : TIVEngineThread() {}
+
+TIVEngineThread::~TIVEngineThread() {
+    TIVDebugMsgFlow("TIVEngineThread destructor called");
+    // Set when the worker stopped before it could handle its abort command.
+    delete m_pController;
+}
+
+// The configuration of TIV_EVENT_INIT_COLLAGE belongs to the controller once
+// handled, the model of TIV_EVENT_ROI_SELECTION to the controller and the image
+// of TIV_EVENT_EXTRACT_ROI to the ROI selector.
+void TIVEngineThread::TIVReleasePayload(int cmd, void* data) {
+    switch (cmd) {
+        case TIV_EVENT_ROI_SWAPPING:
+        case TIV_EVENT_ROI_TRANSLATION:
+        case TIV_EVENT_ROI_RESIZE:
+            delete[] static_cast<TivInteger*>(data);
+            break;
+        case TIV_EVENT_ROI_REPLACE:
+            TIVDeleteList(static_cast<TIVCollectionUtility*>(data));
+            break;
+        case TIV_EVENT_ADD_IMAGE:
+            delete static_cast<TIVString*>(data);
+            break;
+        case TIV_EVENT_DELETE_IMAGE:
+            delete static_cast<TivInteger*>(data);
+            break;
+        case TIV_EVENT_SAVE_ROI_INFO:
+        case TIV_EVENT_LOAD_ROI_INFO:
+        case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
+            delete[] static_cast<char*>(data);
+            break;
+        default:
+            break;
+    }
+}
+
+TIVController* TIVEngineThread::TIVGetController() { return m_pController; }
+
+void TIVEngineThread::TIVSetConfig(TIVConfig* config) { m_pTIVConfig = config; }
+
+void TIVEngineThread::TIVOnMessageReceived(TIVThreadMessage* msg) {
+    if (!msg) return;
+    const int cmd = msg->TIVGetCmd();
+    void* data = msg->TIVGetData();
+    TIVDebugMsgFlow("Async Message command = %d", cmd);
+    if (NeedsController(cmd) && !m_pController) {
+        // Only possible after the collage ended; its host expects no more answers.
+        TIVDebugMsgException("TIVOnMessageReceived - no controller for command = %d", cmd);
+    } else {
+        Dispatch(cmd, data);
+    }
+    TIVReleasePayload(cmd, data);
+    delete msg;
+}
+
+void TIVEngineThread::TIVReleaseUnhandledMessage(MsgData* data) {
+    if (data->m_nCmd == TIV_EVENT_INIT_COLLAGE) {
+        delete static_cast<TIVConfig*>(data->m_pData);   // no controller took it over
+        return;
+    }
+    TIVReleasePayload(data->m_nCmd, data->m_pData);
+}
+
+void TIVEngineThread::Dispatch(int cmd, void* data) {
+    switch (cmd) {
+        case TIV_EVENT_INIT_COLLAGE:
+            InitCollage(static_cast<TIVConfig*>(data));
+            break;
+        case TIV_EVENT_DEINIT_COLLAGE:
+            DeInitCollage();
+            break;
+        case TIV_EVENT_ABLORT_APPLICATION:
+            AbortCollage();
+            break;
+        case TIV_EVENT_CREATE_COLLAGE:
+        case TIV_EVENT_ROI_SELECTION:
+        case TIV_EVENT_ROI_PLACEMENT:
+        case TIV_EVENT_ROI_STITCHING:
+            RunStage(cmd);
+            break;
+        case TIV_EVENT_REPORT_RESULT:
+            ReportResult();
+            break;
+        case TIV_EVENT_ROI_SWAPPING:
+        case TIV_EVENT_ROI_TRANSLATION:
+        case TIV_EVENT_ROI_RESIZE:
+        case TIV_EVENT_ROI_REPLACE:
+        case TIV_EVENT_ADD_IMAGE:
+        case TIV_EVENT_DELETE_IMAGE:
+            RunEdit(cmd, data);
+            break;
+        case TIV_EVENT_EXTRACT_ROI:
+            ExtractRoi(data);
+            break;
+        case TIV_EVENT_SAVE_ROI_INFO:
+            SaveRoiInfo(static_cast<const char*>(data));
+            break;
+        case TIV_EVENT_LOAD_ROI_INFO:
+        case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
+            LoadRoiInfo(cmd, static_cast<const char*>(data));
+            break;
+        case TIV_EVENT_LOAD_DECODED_BUFFER_DATA:
+            LoadDecodedBufferData();
+            break;
+        default:
+            break;
+    }
+}
+
+// The edge-projection ROI of one image for the ROI selector; the result is
+// handed over whatever the extraction returned, since the selector counts answers.
+void TIVEngineThread::ExtractRoi(void* image) {
+    TIVImageInfoUnit* unit = static_cast<TIVImageInfoUnit*>(image);
+    TIVImgRankerEdgeFilter filter(m_pTIVConfig);
+    TIVImgWindowDimension roi;
+    TIVImgWindowDimension core;
+    TIVCollectionUtility* candidates = new TIVCollectionUtility();
+    candidates->TIVConstruct();
+    float density = 0.0f;
+    filter.TIVExtractROI(unit, &roi, &core, candidates, &density);
+    TIVROISelector::TIVUpdateROIResult(unit, roi, core, candidates, density);
+}
+
+void TIVEngineThread::ReplaceController() {
+    delete m_pController;
+    m_pController = new TIVController(this);
+}
+
+void TIVEngineThread::InitCollage(TIVConfig* config) {
+    ReplaceController();
+    m_pTIVConfig = config;
+    Respond(m_pController->DoInitCollage(config) == 1 ? TIV_RESPONSE_INIT_COLLAGE_DONE
+                                                     : TIV_RESPONSE_GENERIC_ERROR);
+}
+
+void TIVEngineThread::DeInitCollage() {
+    delete m_pController;
+    m_pController = nullptr;
+    m_pTIVConfig = nullptr;
+    Respond(TIV_RESPONSE_EVENT_DEINIT_DONE);
+    TIVDebugMsgFlow("[MC]TIVOnMessageReceived - TIV_EVENT_DEINIT_COLLAGE - Exit");
+    m_bExit = true;
+}
+
+// The caller already set m_bExit; an abort is never answered.
+void TIVEngineThread::AbortCollage() {
+    if (!m_pController) return;
+    m_pController->DoDeInitCollage();
+    delete m_pController;
+    m_pController = nullptr;
+    m_pTIVConfig = nullptr;
+}
+
+// One creation stage; on success it chains the next stage to this worker.
+void TIVEngineThread::RunStage(int cmd) {
+    TIVImageAnalysisInfo* info = m_pController->m_pImgAnalysisInfo;
+    switch (cmd) {
+        case TIV_EVENT_CREATE_COLLAGE:
+            if (m_pController->DoCreateCollage() == 1) {
+                Post(TIV_EVENT_ROI_SELECTION, m_pController->m_pImgAnalysisInfo);
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        case TIV_EVENT_ROI_SELECTION:
+            if (m_pController->DoRoiSelection(info) == 1) {
+                Post(TIV_EVENT_ROI_PLACEMENT);
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        case TIV_EVENT_ROI_PLACEMENT:
+            if (m_pController->DoRoiPlacement(info) == 1) {
+                Respond(TIV_RESPONSE_ROI_PLACEMENT_DONE);
+                Post(TIV_EVENT_ROI_STITCHING);
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        default: {   // TIV_EVENT_ROI_STITCHING
+            const int result = m_pController->DoRoiStitching(info);
+            if (result == 1) {
+                Post(TIV_EVENT_REPORT_RESULT);
+            } else {
+                Respond(result == 0 ? TIV_RESPONSE_STITCHING_FAILED : TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        }
+    }
+}
+
+// The end of every successful run: the first pending edit names the answer,
+// and a run without one was a creation.
+void TIVEngineThread::ReportResult() {
+    TIVImageAnalysisInfo* info = m_pController->m_pImgAnalysisInfo;
+    for (const PendingEditResponse& entry : kPendingEditResponses) {
+        bool& pending = m_pController->*entry.pending;
+        if (!pending) continue;
+        pending = false;
+        Respond(entry.response, entry.withPlacementList ? m_pController->CreatePlacementInfoList(info) : nullptr);
+        return;
+    }
+    Respond(TIV_RESPONSE_CREATE_COLLAGE_DONE, m_pController->CreatePlacementInfoList(info));
+}
+
+void TIVEngineThread::RunEdit(int cmd, void* data) {
+    TIVController* c = m_pController;
+    TIVImageAnalysisInfo* info = c->m_pImgAnalysisInfo;
+    const int kMissingPayload = -1;
+    switch (cmd) {
+        case TIV_EVENT_ROI_SWAPPING:
+            c->m_bSwapPending = true;
+            FinishEdit(c->m_bSwapPending,
+                       data ? c->DoRoiSwapping(info, IntegerAt(data, 0), IntegerAt(data, 1)) : kMissingPayload,
+                       TIV_EVENT_ROI_STITCHING);
+            break;
+        case TIV_EVENT_ROI_TRANSLATION:
+            c->m_bTranslatePending = true;
+            FinishEdit(c->m_bTranslatePending,
+                       data ? c->DoRoiTranslation(info, IntegerAt(data, 0), IntegerAt(data, 1), IntegerAt(data, 2))
+                            : kMissingPayload,
+                       TIV_EVENT_ROI_STITCHING);
+            break;
+        case TIV_EVENT_ROI_RESIZE:
+            c->m_bResizePending = true;
+            FinishEdit(c->m_bResizePending,
+                       data ? c->DoRoiResize(info, IntegerAt(data, 0), IntegerAt(data, 1)) : kMissingPayload,
+                       TIV_EVENT_ROI_STITCHING);
+            break;
+        case TIV_EVENT_ROI_REPLACE: {
+            c->m_bReplacePending = true;
+            const char* path = nullptr;
+            int index = 0;
+            FinishEdit(c->m_bReplacePending,
+                       ReplaceArguments(data, path, index) ? c->DoReplaceROI(info, path, index) : kMissingPayload,
+                       TIV_EVENT_ROI_STITCHING);
+            break;
+        }
+        case TIV_EVENT_ADD_IMAGE:
+            c->m_bAddPending = true;
+            FinishEdit(c->m_bAddPending,
+                       data ? c->DoAddImage(info, static_cast<TIVString*>(data)->m_pString) : kMissingPayload,
+                       TIV_EVENT_ROI_PLACEMENT);
+            break;
+        default:   // TIV_EVENT_DELETE_IMAGE
+            c->m_bDeletePending = true;
+            FinishEdit(c->m_bDeletePending,
+                       data ? c->DoDeleteImage(info, static_cast<TivInteger*>(data)->m_nValue) : kMissingPayload,
+                       TIV_EVENT_ROI_PLACEMENT);
+            break;
+    }
+}
+
+// A successful edit rebuilds from `nextCmd` on; a failed one is answered at
+// once and leaves no edit pending.
+void TIVEngineThread::FinishEdit(bool& pending, int result, int nextCmd) {
+    if (result == 1) {
+        Post(nextCmd);
+        return;
+    }
+    pending = false;
+    Respond(TIV_RESPONSE_EDITING_OPERATION_FAILED);
+}
+
+void TIVEngineThread::SaveRoiInfo(const char* path) {
+    Respond(m_pController->DoSaveRoiInfo(m_pController->m_pImgAnalysisInfo, path) == 1
+                ? TIV_RESPONSE_SAVE_ROI_INFO_DONE
+                : TIV_RESPONSE_GENERIC_ERROR);
+}
+
+void TIVEngineThread::LoadRoiInfo(int cmd, const char* path) {
+    ReplaceController();
+    if (m_pController->DoLoadRoiInfo(path) != 1) {
+        Respond(TIV_RESPONSE_GENERIC_ERROR);
+        return;
+    }
+    const int done = cmd == TIV_EVENT_LOAD_ROI_INFO ? TIV_RESPONSE_LOAD_ROI_INFO_DONE
+                                                    : TIV_RESPONSE_LOAD_ROI_INFO_WO_BUFFER_DONE;
+    Respond(done, m_pController->CreatePlacementInfoList(m_pController->m_pImgAnalysisInfo));
+}
+
+void TIVEngineThread::LoadDecodedBufferData() {
+    if (m_pController->DoLoadDecodedBufferData() != 1) {
+        Respond(TIV_RESPONSE_GENERIC_ERROR);
+        return;
+    }
+    Respond(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE,
+            m_pController->CreatePlacementInfoList(m_pController->m_pImgAnalysisInfo));
+}
+
+// Chains a stage to this worker; a stage that cannot be queued ends the run
+// with an error answer instead of leaving the host waiting.
+void TIVEngineThread::Post(int cmd, void* data) {
+    TIVThreadMessage msg;
+    msg.TIVSetCmd(cmd);
+    msg.TIVSetData(data);
+    if (TIVPostMessageToEngine(&msg) != 1) {
+        TIVDebugMsgException("TIVOnMessageReceived - cannot post command = %d", cmd);
+        Respond(TIV_RESPONSE_GENERIC_ERROR);
+    }
+}
+
+void TIVEngineThread::Respond(int code, void* data) {
+    TIVThreadMessage msg;
+    msg.TIVSetCmd(code);
+    msg.TIVSetData(data);
+    TIVPostMessageToApplication(msg);
+}

@@ -1,0 +1,76 @@
+// The engine's worker: handles the commands of one collage on its own thread,
+// driving the controller stage by stage (each stage posts the next one to this
+// same worker) and answering the host through the response callback. Owns the
+// controller and every command payload once posted. Also serves as a pool
+// worker of the ROI selector, where it handles only TIV_EVENT_EXTRACT_ROI.
+#pragma once
+
+#include "engine/TIVOsAL.h"
+
+class TIVConfig;
+class TIVController;
+
+// Command numbers; the payload of each is created by TIVEngineIntf.
+enum e_TIVEventType {
+    TIV_EVENT_INIT_COLLAGE = 2,
+    TIV_EVENT_CREATE_COLLAGE = 3,
+    TIV_EVENT_DEINIT_COLLAGE = 4,
+    TIV_EVENT_ROI_SELECTION = 5,
+    TIV_EVENT_ROI_PLACEMENT = 6,
+    TIV_EVENT_ROI_STITCHING = 7,
+    TIV_EVENT_REPORT_RESULT = 8,
+    TIV_EVENT_ABLORT_APPLICATION = 9,
+    TIV_EVENT_ROI_SWAPPING = 10,
+    TIV_EVENT_ROI_TRANSLATION = 11,
+    TIV_EVENT_ROI_RESIZE = 12,
+    TIV_EVENT_EXTRACT_ROI = 13,
+    TIV_EVENT_ROI_REPLACE = 14,
+    TIV_EVENT_ADD_IMAGE = 15,
+    TIV_EVENT_DELETE_IMAGE = 16,
+    TIV_EVENT_SAVE_ROI_INFO = 17,
+    TIV_EVENT_LOAD_ROI_INFO = 18,
+    TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER = 19,
+    TIV_EVENT_LOAD_DECODED_BUFFER_DATA = 20,
+};
+
+class TIVEngineThread : public TIVOsAL {
+public:
+    TIVEngineThread();
+    TIVEngineThread(const char* file, int line);   // debugging position, ignored
+    ~TIVEngineThread() override;   // also releases a controller that no command released
+
+    // Handles one command, releases its payload and deletes `msg`; null is ignored.
+    void TIVOnMessageReceived(TIVThreadMessage* msg) override;
+    using TIVOsAL::TIVOnMessageReceived;
+
+    TIVController* TIVGetController();
+    // The configuration a pool worker hands to the edge filter; not owned.
+    void TIVSetConfig(TIVConfig* config);
+
+    // Releases what TIVEngineIntf allocated as the payload of `cmd`; payloads
+    // that belong to someone else (configuration, model, image) are left alone.
+    static void TIVReleasePayload(int cmd, void* data);
+
+protected:
+    void TIVReleaseUnhandledMessage(MsgData* data) override;
+
+private:
+    void Dispatch(int cmd, void* data);
+    void ExtractRoi(void* image);
+    void InitCollage(TIVConfig* config);
+    void DeInitCollage();
+    void AbortCollage();
+    void RunStage(int cmd);
+    void ReportResult();
+    void RunEdit(int cmd, void* data);
+    void FinishEdit(bool& pending, int result, int nextCmd);
+    void SaveRoiInfo(const char* path);
+    void LoadRoiInfo(int cmd, const char* path);
+    void LoadDecodedBufferData();
+    void ReplaceController();
+    void Post(int cmd, void* data = nullptr);
+    void Respond(int code, void* data = nullptr);
+
+    TIVController* m_pController;   // owned
+    TIVConfig* m_pTIVConfig;        // not owned
+};

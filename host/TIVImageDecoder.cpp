@@ -1,0 +1,75 @@
+#include "host/TIVImageDecoder.h"
+
+#include <exception>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "core/TIVLoggerUtility.h"
+
+namespace {
+
+// The one place that picks a reader for a file: OpenCV's imgcodecs for every
+// format the installed OpenCV reads. A reader for formats it lacks (HEIF
+// through libheif) joins here and hands back the same 8-bit BGR image.
+cv::Mat ReadColour(const char* path) {
+    return cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+}
+
+// Converts straight into the host block: one pass, no intermediate image.
+bool ConvertInto(const cv::Mat& bgr, e_TIVBufferPixelFormat format, unsigned char* pixels) {
+    const int w = bgr.cols, h = bgr.rows;
+    cv::Mat out;
+    try {
+        switch (format) {
+            case TIV_PIXEL_FORMAT_RGB565:
+                out = cv::Mat(h, w, CV_8UC2, pixels);
+                cv::cvtColor(bgr, out, cv::COLOR_BGR2BGR565);
+                break;
+            case TIV_PIXEL_FORMAT_ARGB8888:
+                out = cv::Mat(h, w, CV_8UC4, pixels);
+                cv::cvtColor(bgr, out, cv::COLOR_BGR2RGBA);
+                break;
+            case TIV_PIXEL_FORMAT_YUV420P:
+                out = cv::Mat(h * 3 / 2, w, CV_8UC1, pixels);
+                cv::cvtColor(bgr, out, cv::COLOR_BGR2YUV_I420);
+                break;
+            default:
+                return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return out.data == pixels;   // OpenCV kept our block rather than allocating its own
+}
+
+// The 8-bit BGR image of the file, cut to what `format` can hold (I420 needs
+// even sizes); empty when the file cannot be read.
+cv::Mat ReadFitted(const char* path, e_TIVBufferPixelFormat format) {
+    try {
+        cv::Mat bgr = ReadColour(path);
+        if (format != TIV_PIXEL_FORMAT_YUV420P || bgr.empty()) return bgr;
+        return bgr(cv::Rect(0, 0, bgr.cols & ~1, bgr.rows & ~1));
+    } catch (const std::exception&) {
+        return cv::Mat();   // a damaged file or exhausted memory inside the reader
+    }
+}
+
+}  // namespace
+
+TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,
+                                   TIVHostImageStore& store) {
+    if (!path) return nullptr;
+    const cv::Mat bgr = ReadFitted(path, format);
+    TIVBuffer* image = bgr.empty() ? nullptr : store.NewImage(bgr.cols, bgr.rows, format);
+    if (image && !ConvertInto(bgr, format, image->GetBuffer())) {
+        store.Release(image->GetKey());
+        image->SetBufferPointer(nullptr);
+        delete image;
+        image = nullptr;
+    }
+    if (!image)
+        TIVDebugMsgException("NativeHost: cannot decode %s in format %d", path,
+                             static_cast<int>(format));
+    return image;
+}

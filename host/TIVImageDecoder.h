@@ -1,0 +1,23 @@
+// Decodes a photo file into host memory in one of the engine's formats, ignoring
+// the file's own orientation (the engine asks for it separately). The pixels
+// belong to the given store under the buffer's key; the wrapper is the caller's.
+// Stateless; any thread.
+#pragma once
+
+#include "core/TIVBuffer.h"
+#include "pixel/TIVHostImageStore.h"
+
+class TIVImageDecoder {
+public:
+    // A new wrapper over `store` memory, or null when the file cannot be read,
+    // the format is not one the engine asks for, or memory is exhausted:
+    //   RGB565    16-bit units, red in bits 15-11, green 10-5, blue 4-0
+    //   ARGB8888  bytes R, G, B, A (A = 255: transparency is not kept)
+    //   YUV420P   I420 (BT.601 as OpenCV converts it) of the even part of the
+    //             image: an odd last column or row is dropped, so the chroma
+    //             planes are exactly a quarter of the luma plane and every way
+    //             the engine addresses them agrees. A 1-pixel-wide or -high
+    //             image cannot be decoded in this format.
+    static TIVBuffer* Decode(const char* path, e_TIVBufferPixelFormat format,
+                             TIVHostImageStore& store);
+};

@@ -1,0 +1,21 @@
+// Writes a canvas of the engine (RGB565, ARGB8888 or YUV420P) to a JPEG or PNG
+// file for a native host. The canvas stays the caller's. The file is written
+// beside its target under a temporary name and renamed over it only once
+// complete, so a failed write never damages an existing file. Any thread.
+#pragma once
+
+#include "core/TIVBuffer.h"
+
+class TIVImageWriter {
+public:
+    // JPEG quality used when none is given: visually lossless for collages.
+    static constexpr int kDefaultJpegQuality = 95;
+
+    // The encoding follows the extension: .jpg or .jpeg (JPEG), .png (PNG), in
+    // any case. Colour only: the alpha byte of ARGB8888 is not written. Returns
+    // 1 on success; -1 for a null argument, an unknown extension, a canvas
+    // whose bytes do not cover its size, another format, or a YUV420P canvas of
+    // odd width or height (I420 has none); -2 when encoding or writing fails.
+    static int Write(const TIVBuffer* canvas, const char* path,
+                     int jpegQuality = kDefaultJpegQuality);
+};

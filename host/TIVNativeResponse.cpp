@@ -1,0 +1,108 @@
+#include "host/TIVNativeResponse.h"
+
+#include <chrono>
+
+#include "collage/TivROIInfo.h"
+#include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
+#include "engine/TIVEngineIntf.h"
+
+void TIVReleasePlacementList(TIVCollectionUtility* list) {
+    if (!list) return;
+    for (int i = 0; i < list->TIVGetCount(); ++i) {
+        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
+        if (!record) continue;
+        TIVDeleteList(record->m_pFaceList);
+        record->m_pFaceList = nullptr;
+    }
+    TIVDeleteList(list);
+}
+
+TIVNativeResponse::TIVNativeResponse()
+    : m_pEngine(nullptr), m_pConfig(nullptr), m_nFinalsSeen(0), m_nFinalsTaken(0), m_pPlacements(nullptr) {}
+
+TIVNativeResponse::~TIVNativeResponse() {
+    TIVReleasePlacementList(m_pPlacements);
+    if (m_pCanvas) m_pCanvas->SetBufferPointer(nullptr);
+}
+
+void TIVNativeResponse::Attach(TIVEngineIntf* engine, TIVConfig* config) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pEngine = engine;
+    m_pConfig = config;
+}
+
+bool TIVNativeResponse::IsFinal(int code) {
+    return code != TIV_RESPONSE_INIT_COLLAGE_DONE && code != TIV_RESPONSE_ROI_PLACEMENT_DONE;
+}
+
+// A canvas of the configuration's size and format in memory of this host,
+// stored as the output buffer (key 13). Replaces an earlier canvas.
+void TIVNativeResponse::CreateCanvas(TIVConfig* config) {
+    if (!config) return;
+    const int width = *static_cast<int*>(config->GetConfig(TIV_CONFIG_COLLAGE_WIDTH));
+    const int height = *static_cast<int*>(config->GetConfig(TIV_CONFIG_COLLAGE_HEIGHT));
+    const e_TIVBufferPixelFormat format =
+        *static_cast<e_TIVBufferPixelFormat*>(config->GetConfig(TIV_CONFIG_PIXEL_FORMAT));
+    const int size = width > 0 && height > 0 ? TIVBufferByteSize(width, height, format) : -1;
+    if (size < 1) return;
+    if (m_pCanvas) m_pCanvas->SetBufferPointer(nullptr);
+    m_canvasMemory.reset(new unsigned char[size]());
+    m_pCanvas.reset(new TIVBuffer(size));
+    m_pCanvas->SetBufferWidth(width);
+    m_pCanvas->SetBufferHeight(height);
+    m_pCanvas->SetBufferPixelFormat(format);
+    m_pCanvas->SetBufferPointer(m_canvasMemory.get());
+    config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, reinterpret_cast<intptr_t>(m_pCanvas.get()));
+}
+
+void TIVNativeResponse::KeepPlacements(TIVCollectionUtility* list) {
+    if (!list) return;
+    TIVReleasePlacementList(m_pPlacements);
+    m_pPlacements = list;
+}
+
+void TIVNativeResponse::TIVResponseN(int code, void* data) {
+    TIVEngineIntf* engine;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        engine = m_pEngine;
+        m_codes.push_back(code);
+        if (code == TIV_RESPONSE_INIT_COLLAGE_DONE) CreateCanvas(m_pConfig);
+        if (code == TIV_RESPONSE_LOAD_ROI_INFO_DONE && engine) CreateCanvas(engine->GetConfig());
+        KeepPlacements(static_cast<TIVCollectionUtility*>(data));
+        if (IsFinal(code)) ++m_nFinalsSeen;
+    }
+    // Posting only: the worker handles the command after this callback returns.
+    if (code == TIV_RESPONSE_INIT_COLLAGE_DONE && engine) engine->CreateCollage();
+    if (IsFinal(code)) m_answered.notify_all();
+}
+
+int TIVNativeResponse::WaitForFinal(int timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const size_t wanted = m_nFinalsTaken + 1;
+    if (!m_answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_nFinalsSeen >= wanted; }))
+        return -1;
+    m_nFinalsTaken = wanted;
+    size_t finals = 0;
+    for (int code : m_codes) {
+        if (!IsFinal(code)) continue;
+        if (++finals == wanted) return code;
+    }
+    return -1;
+}
+
+std::vector<int> TIVNativeResponse::Codes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_codes;
+}
+
+TIVCollectionUtility* TIVNativeResponse::Placements() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pPlacements;
+}
+
+TIVBuffer* TIVNativeResponse::Canvas() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pCanvas.get();
+}

@@ -1,0 +1,64 @@
+// The response side of a native host: on response 1 (and 15, a loaded collage)
+// it creates the canvas in memory it owns, stores it as the configuration's
+// output buffer and, for 1, starts creation; it keeps the placement list of the
+// latest answer and wakes a waiting thread on every final answer. The callback
+// runs on the engine's worker and never blocks on it; the waits run on the
+// host's own thread. The canvas stays valid until this object is destroyed,
+// which must happen after the engine has answered the de-init (3).
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/TIVBuffer.h"
+#include "engine/TIVResponse.h"
+
+class TIVCollectionUtility;
+class TIVConfig;
+class TIVEngineIntf;
+
+class TIVNativeResponse : public TIVResponse {
+public:
+    TIVNativeResponse();
+    ~TIVNativeResponse();
+
+    TIVNativeResponse(const TIVNativeResponse&) = delete;
+    TIVNativeResponse& operator=(const TIVNativeResponse&) = delete;
+
+    // The engine this host drives and the configuration it handed to
+    // InitCollage (null for a loaded collage: the engine's own is used).
+    void Attach(TIVEngineIntf* engine, TIVConfig* config);
+
+    void TIVResponseN(int code, void* data) override;
+
+    // Waits for the next final answer (any code but 1 and 4) not yet taken by an
+    // earlier wait and returns its code, or -1 when none arrives within `timeoutMs`.
+    int WaitForFinal(int timeoutMs = 600000);
+    // Every code received, in order.
+    std::vector<int> Codes() const;
+    // The placement list of the latest answer that carried one (owned here), or null.
+    TIVCollectionUtility* Placements() const;
+    // The canvas wrapper (null before response 1 or 15).
+    TIVBuffer* Canvas() const;
+
+private:
+    static bool IsFinal(int code);
+    void CreateCanvas(TIVConfig* config);
+    void KeepPlacements(TIVCollectionUtility* list);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_answered;
+    TIVEngineIntf* m_pEngine;
+    TIVConfig* m_pConfig;
+    std::vector<int> m_codes;
+    size_t m_nFinalsSeen;
+    size_t m_nFinalsTaken;
+    TIVCollectionUtility* m_pPlacements;
+    std::unique_ptr<unsigned char[]> m_canvasMemory;
+    std::unique_ptr<TIVBuffer> m_pCanvas;
+};
+
+// Releases a placement list and the face lists its records carry.
+void TIVReleasePlacementList(TIVCollectionUtility* list);

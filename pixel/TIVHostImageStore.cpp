@@ -1,0 +1,50 @@
+#include "pixel/TIVHostImageStore.h"
+
+#include <new>
+
+namespace {
+
+bool IsHostFormat(e_TIVBufferPixelFormat format) {
+    return format == TIV_PIXEL_FORMAT_RGB565 || format == TIV_PIXEL_FORMAT_ARGB8888 ||
+           format == TIV_PIXEL_FORMAT_YUV420P;
+}
+
+}  // namespace
+
+TIVHostImageStore::TIVHostImageStore() : m_nNextKey(1) {}
+
+TIVBuffer* TIVHostImageStore::NewImage(int width, int height, e_TIVBufferPixelFormat format) {
+    if (width < 1 || height < 1 || !IsHostFormat(format)) return nullptr;
+    const int size = TIVBufferByteSize(width, height, format);
+    if (size < 1) return nullptr;
+    // Not value-initialised: the decoder overwrites every byte, and a zero fill
+    // of a large photo would cost a full pass over it.
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]);
+    if (!block) return nullptr;
+
+    TIVBuffer* image = new TIVBuffer(size);
+    image->SetBufferWidth(width);
+    image->SetBufferHeight(height);
+    image->SetBufferPixelFormat(format);
+    image->SetBufferPointer(block.get());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int key = m_nNextKey++;
+    image->SetKey(key);
+    m_blocks[key] = std::move(block);
+    return image;
+}
+
+void TIVHostImageStore::Release(int key) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_blocks.erase(key);
+}
+
+void TIVHostImageStore::ReleaseAll() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_blocks.clear();
+}
+
+int TIVHostImageStore::Count() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<int>(m_blocks.size());
+}

@@ -1,0 +1,94 @@
+#include "cli/PlexaOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct Parsed {
+    bool ok;
+    PlexaOptions options;
+    std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    Parsed parsed;
+    parsed.ok = ParsePlexaCommandLine(args, parsed.options, parsed.error);
+    return parsed;
+}
+}  // namespace
+
+TEST(PlexaOptions, CreateTakesPhotosAnywhereBetweenOptions) {
+    const Parsed p = Parse({"create", "a.jpg", "--size", "720x1280", "b.png", "-o", "out.png", "--format", "rgb565",
+                            "--no-blend", "--no-faces", "--random", "--rotate", "90,-90", "--json", "-vv", "c.jpg"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.photos, (std::vector<std::string>{"a.jpg", "b.png", "c.jpg"}));
+    EXPECT_EQ(p.options.output, "out.png");
+    EXPECT_EQ(p.options.width, 720);
+    EXPECT_EQ(p.options.height, 1280);
+    EXPECT_EQ(p.options.format, TIV_PIXEL_FORMAT_RGB565);
+    EXPECT_FALSE(p.options.blend);
+    EXPECT_FALSE(p.options.faces);
+    EXPECT_TRUE(p.options.random);
+    EXPECT_TRUE(p.options.json);
+    EXPECT_EQ(p.options.verbosity, 2);
+    EXPECT_EQ(p.options.rotations, (std::vector<int>{90, 270}));
+    EXPECT_EQ(p.options.count, 3);
+}
+
+TEST(PlexaOptions, DefaultsShowAllPhotosUpToNine) {
+    std::vector<std::string> args = {"create", "-o", "o.jpg"};
+    for (int i = 0; i < 12; ++i) args.push_back("p" + std::to_string(i) + ".jpg");
+    const Parsed p = Parse(args);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.count, 9);
+    EXPECT_EQ(p.options.width, 1080);
+    EXPECT_EQ(p.options.height, 1920);
+    EXPECT_EQ(p.options.format, TIV_PIXEL_FORMAT_ARGB8888);
+    EXPECT_TRUE(p.options.blend);
+    EXPECT_TRUE(p.options.faces);
+}
+
+TEST(PlexaOptions, BadCommandLinesAreRefusedWithAReason) {
+    const struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{}, "no command"},
+        {{"collage"}, "unknown command 'collage'"},
+        {{"create", "a.jpg", "-o", "o.jpg"}, "at least two photos"},
+        {{"create", "a.jpg", "b.jpg"}, "no output file"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--count", "1"}, "bad --count 1: expected 2 to 2"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--count", "3"}, "bad --count 3"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--count", "x"}, "bad --count 'x'"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--size", "0x10"}, "bad --size '0x10'"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--size", "640"}, "bad --size '640'"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--format", "bgr"}, "bad --format 'bgr'"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--rotate", "45"}, "bad --rotate '45'"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--rotate", "0,90,180"}, "more angles than"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--sparkle"}, "unknown option --sparkle"},
+        {{"create", "a.jpg", "b.jpg", "-o"}, "option -o needs a value"},
+        {{"swap", "c.jpg", "0"}, "swap takes 3 operands"},
+        {{"pan", "c.jpg", "0", "x", "1"}, "bad number 'x' for pan"},
+        {{"info"}, "info takes one FILE"},
+        {{"demo", "a.jpg"}, "demo takes no photos"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.args);
+        EXPECT_FALSE(p.ok) << c.error;
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << "got: " << p.error;
+    }
+}
+
+TEST(PlexaOptions, EditsTakeTheirOperandsInOrder) {
+    const Parsed pan = Parse({"pan", "c.jpg", "1", "-20", "15", "-o", "d.jpg"});
+    ASSERT_TRUE(pan.ok) << pan.error;
+    EXPECT_EQ(pan.options.file, "c.jpg");
+    EXPECT_EQ(pan.options.numbers, (std::vector<int>{1, -20, 15}));
+    EXPECT_EQ(pan.options.output, "d.jpg");
+    const Parsed replace = Parse({"replace", "c.jpg", "2", "new.jpg"});
+    ASSERT_TRUE(replace.ok) << replace.error;
+    EXPECT_EQ(replace.options.numbers, (std::vector<int>{2}));
+    EXPECT_EQ(replace.options.photos, (std::vector<std::string>{"new.jpg"}));
+    const Parsed demo = Parse({"demo"});
+    ASSERT_TRUE(demo.ok);
+    EXPECT_EQ(demo.options.output, "plexa-demo.jpg");
+}

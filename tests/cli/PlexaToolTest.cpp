@@ -1,0 +1,181 @@
+// The plexa tool end to end: the built binary on the sample photographs.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "MiniJson.h"
+#include "ProcessRunner.h"
+
+namespace {
+
+const std::string kPhotos = PLEXA_SAMPLE_PHOTOS;
+
+std::vector<std::string> SamplePhotos(int count) {
+    const char* names[] = {"messi5.jpg", "basketball1.png", "building.jpg", "fruits.jpg", "squirrel_cls.jpg",
+                           "leuvenA.jpg", "home.jpg", "butterfly.jpg"};
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) paths.push_back(kPhotos + "/" + names[i]);
+    return paths;
+}
+
+ProcessResult Plexa(std::vector<std::string> args) { return RunProcess(PLEXA_TOOL, args); }
+
+// A fresh folder for one test's files, removed with everything in it.
+class WorkDir {
+public:
+    WorkDir() {
+        char name[] = "/tmp/plexa-tool-XXXXXX";
+        m_path = mkdtemp(name);
+    }
+    ~WorkDir() {
+        for (const std::string& f : Files()) std::remove((m_path + "/" + f).c_str());
+        rmdir(m_path.c_str());
+    }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        if (DIR* dir = opendir(m_path.c_str())) {
+            while (dirent* entry = readdir(dir))
+                if (entry->d_name[0] != '.' || (entry->d_name[1] && entry->d_name[1] != '.'))
+                    names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        return names;
+    }
+
+private:
+    std::string m_path;
+};
+
+bool Inside(const JsonValue& inner, const JsonValue& outer) {
+    return inner["x"].Int() >= outer["x"].Int() && inner["y"].Int() >= outer["y"].Int() &&
+           inner["x"].Int() + inner["width"].Int() <= outer["x"].Int() + outer["width"].Int() &&
+           inner["y"].Int() + inner["height"].Int() <= outer["y"].Int() + outer["height"].Int();
+}
+
+JsonValue WholeImage(const JsonValue& photo) {
+    JsonValue r = ParseJson("{\"x\":0,\"y\":0,\"width\":0,\"height\":0}");
+    r.members["width"].number = photo["image"]["width"].number;
+    r.members["height"].number = photo["image"]["height"].number;
+    return r;
+}
+
+}  // namespace
+
+TEST(PlexaTool, CreateWritesTheCollageAndDescribesEveryShownPhoto) {
+    WorkDir work;
+    std::vector<std::string> args = {"create", "-o", work / "c.jpg", "--size", "540x960", "--json", "-q"};
+    for (const std::string& p : SamplePhotos(6)) args.push_back(p);
+    const ProcessResult run = Plexa(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");   // quiet
+    const cv::Mat image = cv::imread(work / "c.jpg");
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image.cols, 540);
+    EXPECT_EQ(image.rows, 960);
+
+    const JsonValue json = ParseJson(run.out);
+    EXPECT_EQ(json["canvas"]["width"].Int(), 540);
+    EXPECT_EQ(json["canvas"]["format"].text, "argb8888");
+    const JsonValue& photos = json["photos"];
+    ASSERT_EQ(photos.Size(), 6u);
+    const JsonValue canvas = ParseJson("{\"x\":0,\"y\":0,\"width\":540,\"height\":960}");
+    int facesShown = 0, facesCut = 0;
+    for (size_t i = 0; i < photos.Size(); ++i) {
+        const JsonValue& photo = photos[i];
+        EXPECT_EQ(photo["index"].Int(), static_cast<int>(i));
+        EXPECT_GT(photo["key"].Int(), 0);
+        EXPECT_TRUE(Inside(photo["cell"], canvas)) << "cell of photo " << i;
+        EXPECT_TRUE(Inside(photo["roi"], WholeImage(photo))) << "roi of " << photo["path"].text;
+        for (const JsonValue& face : photo["detected_faces"].items) {
+            ++facesShown;
+            if (!Inside(face, photo["roi"])) {
+                ++facesCut;
+                ADD_FAILURE() << "a detected face of " << photo["path"].text << " is not inside its ROI";
+            }
+        }
+    }
+    EXPECT_GT(facesShown, 0);   // the sample set has photos with faces the cascade finds
+    RecordProperty("faces_shown", facesShown);
+    RecordProperty("faces_cut", facesCut);
+}
+
+TEST(PlexaTool, EveryFormatWithAndWithoutBlendingDecodesAtTheRequestedSize) {
+    WorkDir work;
+    const char* formats[] = {"argb8888", "rgb565", "yuv420p"};
+    for (const char* format : formats) {
+        for (bool blend : {true, false}) {
+            const std::string out = work / (std::string(format) + (blend ? "-b.png" : "-n.jpg"));
+            std::vector<std::string> args = {"create", "-q", "--no-faces", "--size", "300x200", "--format", format,
+                                             "-o", out};
+            if (!blend) args.push_back("--no-blend");
+            for (const std::string& p : SamplePhotos(4)) args.push_back(p);
+            const ProcessResult run = Plexa(args);
+            ASSERT_EQ(run.exitCode, 0) << format << ": " << run.err;
+            const cv::Mat image = cv::imread(out);
+            ASSERT_FALSE(image.empty()) << out;
+            EXPECT_EQ(image.cols, 300) << out;
+            EXPECT_EQ(image.rows, 200) << out;
+        }
+    }
+}
+
+TEST(PlexaTool, ProgressNamesEveryStage) {
+    WorkDir work;
+    std::vector<std::string> args = {"create", "--size", "200x300", "-o", work / "p.png"};
+    for (const std::string& p : SamplePhotos(3)) args.push_back(p);
+    const ProcessResult run = Plexa(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char* stage : {"decoding and ranking", "regions of interest", "layout", "stitching", "wrote"})
+        EXPECT_NE(run.err.find(stage), std::string::npos) << stage << " in:\n" << run.err;
+}
+
+TEST(PlexaTool, ErrorsAreOneClearLineAndLeaveNothingBehind) {
+    WorkDir work;
+    const std::vector<std::string> two = SamplePhotos(2);
+    {
+        std::ofstream notAnImage(work / "notes.jpg");
+        notAnImage << "this is text, not a photo";
+    }
+    {
+        std::ofstream existing(work / "keep.jpg");
+        existing << "old";
+    }
+    const struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {{"create", two[0], work / "missing.jpg", "-o", work / "o.jpg"}, 1, "photo '" + work / "missing.jpg" + "' does not exist"},
+        {{"create", two[0], "/tmp", "-o", work / "o.jpg"}, 1, "photo '/tmp' cannot be read"},
+        {{"create", two[0], work / "notes.jpg", "-o", work / "keep.jpg", "--no-faces"}, 1,
+         "cannot decode photo '" + work / "notes.jpg" + "'"},
+        {{"create", two[0], "-o", work / "o.jpg"}, 2, "at least two photos are needed"},
+        {{"create", two[0], two[1], "--count", "3", "-o", work / "o.jpg"}, 2, "bad --count 3"},
+        {{"create", two[0], two[1], "--size", "10by10", "-o", work / "o.jpg"}, 2, "bad --size"},
+        {{"create", two[0], two[1], "--format", "cmyk", "-o", work / "o.jpg"}, 2, "bad --format"},
+        {{"create", two[0], two[1], "--fast", "-o", work / "o.jpg"}, 2, "unknown option --fast"},
+        {{"create", two[0], two[1], "--no-faces", "-o", work / "no/such/dir/o.jpg"}, 1, "cannot write"},
+        {{"create", two[0], two[1], "--no-faces", "-o", work / "o.gif"}, 1, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult run = Plexa(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.message << "\n" << run.err;
+        EXPECT_EQ(run.err.rfind("plexa: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << "expected '" << c.message << "' in:\n" << run.err;
+    }
+    std::vector<std::string> left = work.Files();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"keep.jpg", "notes.jpg"}));
+    std::ifstream keep(work / "keep.jpg");
+    std::string content((std::istreambuf_iterator<char>(keep)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "old");
+}

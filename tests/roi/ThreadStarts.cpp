@@ -1,0 +1,52 @@
+#include "ThreadStarts.h"
+
+#include <dlfcn.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::atomic<int> gStartsLeft(-1);
+
+typedef int (*CreateFunction)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+
+CreateFunction NextCreate() {
+    static const CreateFunction next = reinterpret_cast<CreateFunction>(dlsym(RTLD_NEXT, "pthread_create"));
+    return next;
+}
+
+// One refusal or one permitted start, atomically.
+bool TakeStart() {
+    int left = gStartsLeft.load();
+    while (left > 0 && !gStartsLeft.compare_exchange_weak(left, left - 1)) {
+    }
+    return left != 0;
+}
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*body)(void*),
+                              void* arg) noexcept {
+    if (!TakeStart()) return EAGAIN;
+    return NextCreate()(thread, attr, body, arg);
+}
+
+void RefuseThreadStartsAfter(int successes) { gStartsLeft = successes; }
+
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "Threads:") {
+            int count = 0;
+            status >> count;
+            return count;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return -1;
+}

@@ -1,0 +1,12 @@
+// Thread creation on demand failing, and the process's thread count, for the
+// tests of the ROI-extraction pool. This test program replaces
+// pthread_create with a wrapper that forwards to the system's (or the
+// sanitizer's) own one until told to refuse.
+#pragma once
+
+// Lets `successes` more threads start, then refuses every start with EAGAIN
+// until called again; -1 (the default) never refuses.
+void RefuseThreadStartsAfter(int successes);
+
+// Threads of this process now, from /proc/self/status.
+int ThreadCount();

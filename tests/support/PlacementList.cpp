@@ -1,0 +1,31 @@
+#include "PlacementList.h"
+
+#include "collage/TivROIInfo.h"
+#include "core/TIVCollectionUtility.h"
+#include "engine/TIVResponse.h"
+
+bool CarriesPlacementList(int code) {
+    switch (code) {
+        case TIV_RESPONSE_CREATE_COLLAGE_DONE:
+        case TIV_RESPONSE_ROI_SWAPPING_DONE:
+        case TIV_RESPONSE_ROI_REPLACE_DONE:
+        case TIV_RESPONSE_ADD_IMAGE_DONE:
+        case TIV_RESPONSE_DELETE_IMAGE_DONE:
+        case TIV_RESPONSE_LOAD_ROI_INFO_DONE:
+        case TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE:
+        case TIV_RESPONSE_LOAD_ROI_INFO_WO_BUFFER_DONE:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ReleasePlacementList(TIVCollectionUtility* list) {
+    if (!list) return;
+    for (int i = 0; i < list->TIVGetCount(); ++i) {
+        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
+        TIVDeleteList(record->m_pFaceList);
+        record->m_pFaceList = nullptr;
+    }
+    TIVDeleteList(list);
+}
