@@ -171,21 +171,25 @@ int RegisterHandle(TIVResponseImpl* impl) {
 }
 
 // Starts a load with a fresh response object and interface; the new handle, or 0.
-jint LoadWith(JNIEnv* env, jobject api, jstring path, int (TIVEngineIntf::*load)(char*)) {
+jint LoadWith(JNIEnv* env, jobject api, jstring path, bool withCanvas) {
     BeginCollageCall(env);
     char* copy = CopyJavaString(env, path);
     TIVResponseImpl* impl = new TIVResponseImpl();
     impl->m_pEngineIntf = new TIVEngineIntf(impl);
     Jni_InitializeGlobalRef(env, api);
     TIVDebugMsgFlow("JNI LoadCollage -- %s", copy ? copy : "(null)");
-    const int handle = RegisterHandle(impl);
-    int result = -2;
-    TIVHandleTable::With(handle, [&](TIVResponseImpl* live) { result = handle ? (live->m_pEngineIntf->*load)(copy) : -2; });
+    TIVEngineIntf* engine = impl->m_pEngineIntf;
+    const int result = withCanvas ? engine->LoadROIInfo(copy) : engine->LoadROIInfoWoBuffer(copy);
     delete[] copy;
-    if (result == 1 && handle != 0) return handle;
-    TIVHandleTable::Remove(handle);
-    delete impl;
-    return 0;
+    if (result != 1) {
+        delete impl;
+        return 0;
+    }
+    const int handle = RegisterHandle(impl);
+    // Without a handle the host could never end this collage: stop it now (it
+    // deletes itself when the engine answers the de-init).
+    if (handle == 0) engine->DeInitCollage();
+    return handle;
 }
 
 }  // namespace
@@ -290,11 +294,11 @@ JNIEXPORT jboolean JNICALL Java_vemo_Kalido_KalidoEngineLib_DumpROI(JNIEnv* env,
 }
 
 JNIEXPORT jint JNICALL Java_vemo_Kalido_KalidoEngineLib_LoadCollage(JNIEnv* env, jclass, jobject api, jstring path) {
-    return LoadWith(env, api, path, &TIVEngineIntf::LoadROIInfo);
+    return LoadWith(env, api, path, true);
 }
 
 JNIEXPORT jint JNICALL Java_vemo_Kalido_KalidoEngineLib_LoadCollageROI(JNIEnv* env, jclass, jobject api, jstring path) {
-    return LoadWith(env, api, path, &TIVEngineIntf::LoadROIInfoWoBuffer);
+    return LoadWith(env, api, path, false);
 }
 
 JNIEXPORT jboolean JNICALL Java_vemo_Kalido_KalidoEngineLib_DecodeImages(JNIEnv*, jclass, jint handle) {

@@ -65,6 +65,8 @@ void ChooseFaceRoi(TIVImageInfoUnit* image, TIVConfig* config, TIVROISelector& s
 // The edge-projection ROI, run on this thread; its content rectangles become
 // the image's faces.
 int ChooseEdgeRoi(TIVImageInfoUnit* image, TIVConfig* config, TIVCollectionUtility* candidates) {
+    // A loaded collage may be edited before any ROI selection built the grey table.
+    TIVImgRankerEdgeFilter::TIVCreateRGB565ToGreyLUT();
     TIVImgRankerEdgeFilter edgeFilter(config);
     TIVImgWindowDimension roi;
     TIVImgWindowDimension core;

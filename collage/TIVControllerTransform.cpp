@@ -73,10 +73,10 @@ void FollowWithFaces(TIVImageInfoUnit* image, TIVRoiComponentUnit* component, in
 }
 
 // New start of a side of length `length` at `origin` moved by `delta`, kept
-// inside [0, limit].
+// inside [0, limit]; any offset the host sends is taken without overflow.
 int TranslatedStart(int origin, int delta, int length, int limit, const char* axis) {
     if (delta == 0) return origin;
-    int start = origin + delta;
+    int64_t start = static_cast<int64_t>(origin) + delta;
     if (delta > 0 && start + length > limit) {
         start = limit - length;
         TIVDebugMsgFlow("DoRoiTranslation LIMITING %s", axis);
@@ -84,7 +84,7 @@ int TranslatedStart(int origin, int delta, int length, int limit, const char* ax
         start = 0;
         TIVDebugMsgFlow("DoRoiTranslation LIMITING -%s", axis);
     }
-    return start;
+    return static_cast<int>(start);
 }
 
 struct ResizedSize {
@@ -110,7 +110,8 @@ ResizedSize FitAtAspect(int photoWidth, int photoHeight, float aspect, bool widt
 }
 
 ResizedSize ResizedRoi(int width, int height, int photoWidth, int photoHeight, int value) {
-    const int percent = std::abs(value) < kMaxResizeStepPercent ? std::abs(value) : kMaxResizeStepPercent;
+    const bool smallStep = value > -kMaxResizeStepPercent && value < kMaxResizeStepPercent;
+    const int percent = smallStep ? std::abs(value) : kMaxResizeStepPercent;
     const int sign = value >= 1 ? 1 : -1;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     ResizedSize size = {width + ResizeStep(width, percent, sign), height + ResizeStep(height, percent, sign)};

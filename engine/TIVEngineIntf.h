@@ -1,8 +1,6 @@
-// The way into the engine for one collage: every call checks its arguments,
-// packs them into a command for the collage's worker and returns at once; the
-// results arrive later through the TIVResponse given at construction. Owns the
-// worker until it is told to stop (the worker then deletes itself). Calls come
-// from one host thread at a time.
+// The way into the engine for one collage: each call checks its arguments, posts a command
+// to the collage's worker and returns at once; results come through the TIVResponse. Starts
+// the worker (which deletes itself when stopped). One host thread at a time.
 #pragma once
 
 #include "core/Obj.h"

@@ -45,6 +45,9 @@ constexpr PendingEditResponse kPendingEditResponses[] = {
     {&TIVController::m_bDeletePending, TIV_RESPONSE_DELETE_IMAGE_DONE, true},
 };
 
+// What an edit whose payload is missing reports: a bad argument.
+constexpr int kMissingPayload = -1;
+
 int IntegerAt(void* array, int position) { return static_cast<TivInteger*>(array)[position].m_nValue; }
 
 // The path and index of a replace payload: a list of a TIVString and a TivInteger.
@@ -138,53 +141,112 @@ void TIVEngineThread::Dispatch(int cmd, void* data) {
         case TIV_EVENT_ABLORT_APPLICATION:
             AbortCollage();
             break;
-        case TIV_EVENT_CREATE_COLLAGE:
-        case TIV_EVENT_ROI_SELECTION:
-        case TIV_EVENT_ROI_PLACEMENT:
-        case TIV_EVENT_ROI_STITCHING:
-            RunStage(cmd);
-            break;
-        case TIV_EVENT_REPORT_RESULT:
-            ReportResult();
-            break;
-        case TIV_EVENT_ROI_SWAPPING:
-        case TIV_EVENT_ROI_TRANSLATION:
-        case TIV_EVENT_ROI_RESIZE:
-        case TIV_EVENT_ROI_REPLACE:
-        case TIV_EVENT_ADD_IMAGE:
-        case TIV_EVENT_DELETE_IMAGE:
-            RunEdit(cmd, data);
-            break;
         case TIV_EVENT_EXTRACT_ROI:
-            ExtractRoi(data);
-            break;
-        case TIV_EVENT_SAVE_ROI_INFO:
-            SaveRoiInfo(static_cast<const char*>(data));
+            ExtractRoi(static_cast<TIVImageInfoUnit*>(data));
             break;
         case TIV_EVENT_LOAD_ROI_INFO:
         case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
             LoadRoiInfo(cmd, static_cast<const char*>(data));
             break;
-        case TIV_EVENT_LOAD_DECODED_BUFFER_DATA:
-            LoadDecodedBufferData();
-            break;
         default:
+            if (NeedsController(cmd)) DispatchToController(cmd, data);
+            break;
+    }
+}
+
+// The stages chain themselves by posting the next command; the edits set their
+// pending flag and rebuild from stitching, or from placement when the number
+// of pictures changed.
+void TIVEngineThread::DispatchToController(int cmd, void* data) {
+    TIVController& c = *m_pController;
+    TIVImageAnalysisInfo* info = c.m_pImgAnalysisInfo;
+    switch (cmd) {
+        case TIV_EVENT_CREATE_COLLAGE:
+            if (c.DoCreateCollage() == 1) {
+                Post(TIV_EVENT_ROI_SELECTION, c.m_pImgAnalysisInfo);
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        case TIV_EVENT_ROI_SELECTION:
+            if (c.DoRoiSelection(info) == 1) {
+                Post(TIV_EVENT_ROI_PLACEMENT);
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        case TIV_EVENT_ROI_PLACEMENT:
+            if (c.DoRoiPlacement(info) == 1) {
+                Respond(TIV_RESPONSE_ROI_PLACEMENT_DONE);
+                Post(TIV_EVENT_ROI_STITCHING);
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
+            break;
+        case TIV_EVENT_ROI_STITCHING:
+            StitchRois();
+            break;
+        case TIV_EVENT_REPORT_RESULT:
+            ReportResult();
+            break;
+        case TIV_EVENT_ROI_SWAPPING:
+            RunEdit(c.m_bSwapPending, TIV_EVENT_ROI_STITCHING, [&] {
+                return data ? c.DoRoiSwapping(info, IntegerAt(data, 0), IntegerAt(data, 1)) : kMissingPayload;
+            });
+            break;
+        case TIV_EVENT_ROI_TRANSLATION:
+            RunEdit(c.m_bTranslatePending, TIV_EVENT_ROI_STITCHING, [&] {
+                return data ? c.DoRoiTranslation(info, IntegerAt(data, 0), IntegerAt(data, 1), IntegerAt(data, 2))
+                            : kMissingPayload;
+            });
+            break;
+        case TIV_EVENT_ROI_RESIZE:
+            RunEdit(c.m_bResizePending, TIV_EVENT_ROI_STITCHING, [&] {
+                return data ? c.DoRoiResize(info, IntegerAt(data, 0), IntegerAt(data, 1)) : kMissingPayload;
+            });
+            break;
+        case TIV_EVENT_ROI_REPLACE:
+            RunEdit(c.m_bReplacePending, TIV_EVENT_ROI_STITCHING, [&] {
+                const char* path = nullptr;
+                int index = 0;
+                return ReplaceArguments(data, path, index) ? c.DoReplaceROI(info, path, index) : kMissingPayload;
+            });
+            break;
+        case TIV_EVENT_ADD_IMAGE:
+            RunEdit(c.m_bAddPending, TIV_EVENT_ROI_PLACEMENT, [&] {
+                return data ? c.DoAddImage(info, static_cast<TIVString*>(data)->m_pString) : kMissingPayload;
+            });
+            break;
+        case TIV_EVENT_DELETE_IMAGE:
+            RunEdit(c.m_bDeletePending, TIV_EVENT_ROI_PLACEMENT, [&] {
+                return data ? c.DoDeleteImage(info, static_cast<TivInteger*>(data)->m_nValue) : kMissingPayload;
+            });
+            break;
+        case TIV_EVENT_SAVE_ROI_INFO:
+            Respond(c.DoSaveRoiInfo(info, static_cast<const char*>(data)) == 1 ? TIV_RESPONSE_SAVE_ROI_INFO_DONE
+                                                                               : TIV_RESPONSE_GENERIC_ERROR);
+            break;
+        default:   // TIV_EVENT_LOAD_DECODED_BUFFER_DATA
+            if (c.DoLoadDecodedBufferData() == 1) {
+                Respond(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, c.CreatePlacementInfoList(info));
+            } else {
+                Respond(TIV_RESPONSE_GENERIC_ERROR);
+            }
             break;
     }
 }
 
 // The edge-projection ROI of one image for the ROI selector; the result is
 // handed over whatever the extraction returned, since the selector counts answers.
-void TIVEngineThread::ExtractRoi(void* image) {
-    TIVImageInfoUnit* unit = static_cast<TIVImageInfoUnit*>(image);
+void TIVEngineThread::ExtractRoi(TIVImageInfoUnit* image) {
     TIVImgRankerEdgeFilter filter(m_pTIVConfig);
     TIVImgWindowDimension roi;
     TIVImgWindowDimension core;
     TIVCollectionUtility* candidates = new TIVCollectionUtility();
     candidates->TIVConstruct();
     float density = 0.0f;
-    filter.TIVExtractROI(unit, &roi, &core, candidates, &density);
-    TIVROISelector::TIVUpdateROIResult(unit, roi, core, candidates, density);
+    filter.TIVExtractROI(image, &roi, &core, candidates, &density);
+    TIVROISelector::TIVUpdateROIResult(image, roi, core, candidates, density);
 }
 
 void TIVEngineThread::ReplaceController() {
@@ -217,41 +279,23 @@ void TIVEngineThread::AbortCollage() {
     m_pTIVConfig = nullptr;
 }
 
-// One creation stage; on success it chains the next stage to this worker.
-void TIVEngineThread::RunStage(int cmd) {
-    TIVImageAnalysisInfo* info = m_pController->m_pImgAnalysisInfo;
-    switch (cmd) {
-        case TIV_EVENT_CREATE_COLLAGE:
-            if (m_pController->DoCreateCollage() == 1) {
-                Post(TIV_EVENT_ROI_SELECTION, m_pController->m_pImgAnalysisInfo);
-            } else {
-                Respond(TIV_RESPONSE_GENERIC_ERROR);
-            }
-            break;
-        case TIV_EVENT_ROI_SELECTION:
-            if (m_pController->DoRoiSelection(info) == 1) {
-                Post(TIV_EVENT_ROI_PLACEMENT);
-            } else {
-                Respond(TIV_RESPONSE_GENERIC_ERROR);
-            }
-            break;
-        case TIV_EVENT_ROI_PLACEMENT:
-            if (m_pController->DoRoiPlacement(info) == 1) {
-                Respond(TIV_RESPONSE_ROI_PLACEMENT_DONE);
-                Post(TIV_EVENT_ROI_STITCHING);
-            } else {
-                Respond(TIV_RESPONSE_GENERIC_ERROR);
-            }
-            break;
-        default: {   // TIV_EVENT_ROI_STITCHING
-            const int result = m_pController->DoRoiStitching(info);
-            if (result == 1) {
-                Post(TIV_EVENT_REPORT_RESULT);
-            } else {
-                Respond(result == 0 ? TIV_RESPONSE_STITCHING_FAILED : TIV_RESPONSE_GENERIC_ERROR);
-            }
-            break;
-        }
+void TIVEngineThread::LoadRoiInfo(int cmd, const char* path) {
+    ReplaceController();
+    if (m_pController->DoLoadRoiInfo(path) != 1) {
+        Respond(TIV_RESPONSE_GENERIC_ERROR);
+        return;
+    }
+    const int done = cmd == TIV_EVENT_LOAD_ROI_INFO ? TIV_RESPONSE_LOAD_ROI_INFO_DONE
+                                                    : TIV_RESPONSE_LOAD_ROI_INFO_WO_BUFFER_DONE;
+    Respond(done, m_pController->CreatePlacementInfoList(m_pController->m_pImgAnalysisInfo));
+}
+
+void TIVEngineThread::StitchRois() {
+    const int result = m_pController->DoRoiStitching(m_pController->m_pImgAnalysisInfo);
+    if (result == 1) {
+        Post(TIV_EVENT_REPORT_RESULT);
+    } else {
+        Respond(result == 0 ? TIV_RESPONSE_STITCHING_FAILED : TIV_RESPONSE_GENERIC_ERROR);
     }
 }
 
@@ -269,89 +313,16 @@ void TIVEngineThread::ReportResult() {
     Respond(TIV_RESPONSE_CREATE_COLLAGE_DONE, m_pController->CreatePlacementInfoList(info));
 }
 
-void TIVEngineThread::RunEdit(int cmd, void* data) {
-    TIVController* c = m_pController;
-    TIVImageAnalysisInfo* info = c->m_pImgAnalysisInfo;
-    const int kMissingPayload = -1;
-    switch (cmd) {
-        case TIV_EVENT_ROI_SWAPPING:
-            c->m_bSwapPending = true;
-            FinishEdit(c->m_bSwapPending,
-                       data ? c->DoRoiSwapping(info, IntegerAt(data, 0), IntegerAt(data, 1)) : kMissingPayload,
-                       TIV_EVENT_ROI_STITCHING);
-            break;
-        case TIV_EVENT_ROI_TRANSLATION:
-            c->m_bTranslatePending = true;
-            FinishEdit(c->m_bTranslatePending,
-                       data ? c->DoRoiTranslation(info, IntegerAt(data, 0), IntegerAt(data, 1), IntegerAt(data, 2))
-                            : kMissingPayload,
-                       TIV_EVENT_ROI_STITCHING);
-            break;
-        case TIV_EVENT_ROI_RESIZE:
-            c->m_bResizePending = true;
-            FinishEdit(c->m_bResizePending,
-                       data ? c->DoRoiResize(info, IntegerAt(data, 0), IntegerAt(data, 1)) : kMissingPayload,
-                       TIV_EVENT_ROI_STITCHING);
-            break;
-        case TIV_EVENT_ROI_REPLACE: {
-            c->m_bReplacePending = true;
-            const char* path = nullptr;
-            int index = 0;
-            FinishEdit(c->m_bReplacePending,
-                       ReplaceArguments(data, path, index) ? c->DoReplaceROI(info, path, index) : kMissingPayload,
-                       TIV_EVENT_ROI_STITCHING);
-            break;
-        }
-        case TIV_EVENT_ADD_IMAGE:
-            c->m_bAddPending = true;
-            FinishEdit(c->m_bAddPending,
-                       data ? c->DoAddImage(info, static_cast<TIVString*>(data)->m_pString) : kMissingPayload,
-                       TIV_EVENT_ROI_PLACEMENT);
-            break;
-        default:   // TIV_EVENT_DELETE_IMAGE
-            c->m_bDeletePending = true;
-            FinishEdit(c->m_bDeletePending,
-                       data ? c->DoDeleteImage(info, static_cast<TivInteger*>(data)->m_nValue) : kMissingPayload,
-                       TIV_EVENT_ROI_PLACEMENT);
-            break;
-    }
-}
-
 // A successful edit rebuilds from `nextCmd` on; a failed one is answered at
 // once and leaves no edit pending.
-void TIVEngineThread::FinishEdit(bool& pending, int result, int nextCmd) {
-    if (result == 1) {
+void TIVEngineThread::RunEdit(bool& pending, int nextCmd, const std::function<int()>& edit) {
+    pending = true;
+    if (edit() == 1) {
         Post(nextCmd);
         return;
     }
     pending = false;
     Respond(TIV_RESPONSE_EDITING_OPERATION_FAILED);
-}
-
-void TIVEngineThread::SaveRoiInfo(const char* path) {
-    Respond(m_pController->DoSaveRoiInfo(m_pController->m_pImgAnalysisInfo, path) == 1
-                ? TIV_RESPONSE_SAVE_ROI_INFO_DONE
-                : TIV_RESPONSE_GENERIC_ERROR);
-}
-
-void TIVEngineThread::LoadRoiInfo(int cmd, const char* path) {
-    ReplaceController();
-    if (m_pController->DoLoadRoiInfo(path) != 1) {
-        Respond(TIV_RESPONSE_GENERIC_ERROR);
-        return;
-    }
-    const int done = cmd == TIV_EVENT_LOAD_ROI_INFO ? TIV_RESPONSE_LOAD_ROI_INFO_DONE
-                                                    : TIV_RESPONSE_LOAD_ROI_INFO_WO_BUFFER_DONE;
-    Respond(done, m_pController->CreatePlacementInfoList(m_pController->m_pImgAnalysisInfo));
-}
-
-void TIVEngineThread::LoadDecodedBufferData() {
-    if (m_pController->DoLoadDecodedBufferData() != 1) {
-        Respond(TIV_RESPONSE_GENERIC_ERROR);
-        return;
-    }
-    Respond(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE,
-            m_pController->CreatePlacementInfoList(m_pController->m_pImgAnalysisInfo));
 }
 
 // Chains a stage to this worker; a stage that cannot be queued ends the run

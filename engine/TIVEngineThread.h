@@ -1,14 +1,15 @@
-// The engine's worker: handles the commands of one collage on its own thread,
-// driving the controller stage by stage (each stage posts the next one to this
-// same worker) and answering the host through the response callback. Owns the
-// controller and every command payload once posted. Also serves as a pool
-// worker of the ROI selector, where it handles only TIV_EVENT_EXTRACT_ROI.
+// The engine's worker: runs one collage's commands on its own thread, chaining the stages
+// by posting to itself and answering through the response callback. Owns the controller and
+// every posted payload. Also a worker of the ROI selector's pool (command 13 only).
 #pragma once
+
+#include <functional>
 
 #include "engine/TIVOsAL.h"
 
 class TIVConfig;
 class TIVController;
+class TIVImageInfoUnit;
 
 // Command numbers; the payload of each is created by TIVEngineIntf.
 enum e_TIVEventType {
@@ -56,17 +57,15 @@ protected:
 
 private:
     void Dispatch(int cmd, void* data);
-    void ExtractRoi(void* image);
+    void DispatchToController(int cmd, void* data);
+    void ExtractRoi(TIVImageInfoUnit* image);
     void InitCollage(TIVConfig* config);
     void DeInitCollage();
     void AbortCollage();
-    void RunStage(int cmd);
-    void ReportResult();
-    void RunEdit(int cmd, void* data);
-    void FinishEdit(bool& pending, int result, int nextCmd);
-    void SaveRoiInfo(const char* path);
     void LoadRoiInfo(int cmd, const char* path);
-    void LoadDecodedBufferData();
+    void StitchRois();
+    void ReportResult();
+    void RunEdit(bool& pending, int nextCmd, const std::function<int()>& edit);
     void ReplaceController();
     void Post(int cmd, void* data = nullptr);
     void Respond(int code, void* data = nullptr);

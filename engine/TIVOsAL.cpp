@@ -132,11 +132,13 @@ int TIVOsAL::CreateTask() {
 bool TIVOsAL::IsOwnThread(int thread) const { return thread != -1 && thread == m_nThreadId; }
 
 int TIVOsAL::TaskSetPriority(int thread, TASK_PRIORITY_T p) {
-    if (!IsOwnThread(thread) || p < 0 || p >= kPriorityCount) return 0;
+    // Compared as a number: a caller may pass any value through the enum type.
+    const int index = static_cast<int>(p);
+    if (!IsOwnThread(thread) || index < 0 || index >= kPriorityCount) return 0;
     sched_param param{};
-    param.sched_priority = kPriority[p];
+    param.sched_priority = kPriority[index];
     if (pthread_setschedparam(m_hThread, SCHED_RR, &param) != 0) return 0;
-    TIVDebugMsgFlow("TaskSetPriority: Task Priority Set to: %d\n", kPriority[p]);
+    TIVDebugMsgFlow("TaskSetPriority: Task Priority Set to: %d\n", kPriority[index]);
     return 1;
 }
 

@@ -1,8 +1,6 @@
-// Gives an object its own POSIX thread and message queue: any thread posts
-// commands, the object's thread handles them one at a time in posting order and
-// answers through the response callback on that same thread. The object owns
-// its queue and mutex; the thread deletes the object when it ends, unless
-// m_bDeleteOnExit was cleared (then the creator joins and deletes it).
+// Gives an object its own thread and FIFO message queue: any thread posts, the object's
+// thread handles the messages one at a time in posting order. Owns queue and mutex; the
+// thread deletes the object when it ends unless m_bDeleteOnExit is cleared (then its creator joins).
 #pragma once
 
 #include <pthread.h>

@@ -1,7 +1,6 @@
-// The callback through which a host receives every result of the engine: a
-// numbered response and its data, whose ownership passes to the receiver.
-// Called on the engine's worker thread; an implementation must never wait for
-// that worker from inside the call.
+// The callback through which a host receives every engine result: a numbered response and
+// data that the receiver then owns. Called on the engine's worker thread, so an
+// implementation must never wait for that worker inside it.
 #pragma once
 
 enum e_TIVEventResponseType {

@@ -1,7 +1,6 @@
-// The first-in first-out message queue of one worker: a singly linked list of
-// nodes, each holding a copied MsgData. The queue owns its nodes until they are
-// dequeued; a dequeued node belongs to the caller, who releases it. Not locked:
-// the owning TIVOsAL holds its mutex around every call.
+// A worker's first-in first-out message queue: linked nodes holding copied MsgData. Owns its
+// nodes until dequeued (then the caller releases them). Not locked: the owning TIVOsAL holds
+// its mutex around every call.
 #pragma once
 
 #include <cstddef>

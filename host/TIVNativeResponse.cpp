@@ -71,11 +71,15 @@ void TIVNativeResponse::TIVResponseN(int code, void* data) {
         if (code == TIV_RESPONSE_INIT_COLLAGE_DONE) CreateCanvas(m_pConfig);
         if (code == TIV_RESPONSE_LOAD_ROI_INFO_DONE && engine) CreateCanvas(engine->GetConfig());
         KeepPlacements(static_cast<TIVCollectionUtility*>(data));
-        if (IsFinal(code)) ++m_nFinalsSeen;
+        if (IsFinal(code)) {
+            ++m_nFinalsSeen;
+            // Under the lock: a waiter woken by the final answer may destroy this
+            // object as soon as it runs, so nothing here may touch it afterwards.
+            m_answered.notify_all();
+        }
     }
     // Posting only: the worker handles the command after this callback returns.
     if (code == TIV_RESPONSE_INIT_COLLAGE_DONE && engine) engine->CreateCollage();
-    if (IsFinal(code)) m_answered.notify_all();
 }
 
 int TIVNativeResponse::WaitForFinal(int timeoutMs) {

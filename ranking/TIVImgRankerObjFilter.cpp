@@ -16,9 +16,19 @@ namespace {
 // Density that marks a repeated image (see the quality and preference filters).
 constexpr float kRepeatedDensity = -1.0f;
 
+// True when a side of length `length` starting at `start` shares no pixel with
+// [0, limit); computed wide, since the host's rectangles are untrusted.
+bool MissesImage(int start, int length, int limit) {
+    return start >= limit || static_cast<long long>(start) + length <= 0;
+}
+
+// A rectangle the host's detector reports cannot be a face of this image when
+// it has no area, is not strictly smaller than the image, or lies wholly
+// outside it; the later face arithmetic relies on faces near the image.
 bool IsInvalidFace(const TIVImgWindowDimension* face, const TIVImageInfoUnit* unit) {
-    return face->width == 0 || face->height == 0 || face->width >= unit->m_nImgWidth ||
-           face->height >= unit->m_nImgHeight;
+    return face->width <= 0 || face->height <= 0 || face->width >= unit->m_nImgWidth ||
+           face->height >= unit->m_nImgHeight || MissesImage(face->x_pos, face->width, unit->m_nImgWidth) ||
+           MissesImage(face->y_pos, face->height, unit->m_nImgHeight);
 }
 
 // Decodes `unit` in the configured format when it has no buffer yet and

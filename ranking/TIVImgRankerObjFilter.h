@@ -31,7 +31,8 @@ public:
     // valid faces (a new list the caller owns), or null when there are none or
     // detection is off. `status` is 1, or -2 when the image cannot be decoded.
     TIVCollectionUtility* ImgDetectFaces(TIVImageInfoUnit* unit, e_TIVReturn& status, void* hostContext);
-    // Removes, in place, faces with no area or not strictly smaller than the image.
+    // Removes, in place, faces with no area, not strictly smaller than the
+    // image, or wholly outside it.
     static void TIVRemoveInvalidFaces(TIVCollectionUtility* faces, TIVImageInfoUnit* unit);
 
 private:

@@ -71,8 +71,9 @@ int TIVROISelector::TIVROISelectorGetExtremeDimensions(TIVImageInfoUnit* image, 
     const int unionH = m_nMaxY - m_nMinY;
     if (unionW < 0 || unionH < 0) return -2;
 
-    const ReferenceFrame frame = MakeReferenceFrame(imgW, imgH);
     if (faceCount == 1 && IsRejectedSmallFace(image, detectedWidth, detectedHeight)) return -2;
+
+    const ReferenceFrame frame = MakeReferenceFrame(imgW, imgH);
 
     int left = std::max(static_cast<int>(m_nMinX), 0);
     int top = std::max(static_cast<int>(m_nMinY), 0);

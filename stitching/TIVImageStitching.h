@@ -5,6 +5,8 @@
 // itself; never the model, the configuration or a caller's canvas. Worker thread only.
 #pragma once
 
+#include <memory>
+
 #include "core/Obj.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVConfig.h"
@@ -133,8 +135,10 @@ private:
     // The faces of the image being pasted when it has any (score above 0), else null.
     TIVCollectionUtility* CurrentFaces();
 
-    // Per-image steps of pasteRoiOnCanvas.
+    // Steps of pasteRoiOnCanvas.
+    bool OpenCanvas(std::unique_ptr<TIVBuffer>& own);
     int PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility& media, TIVController* controller);
+    std::unique_ptr<TIVBuffer> CellPiece(int k, TIVImageInfoUnit* unit);
     TIVBuffer* ScaledRoi(TIVImageInfoUnit* unit);
     void ConvertFaces(TIVImageInfoUnit* unit, int oldW, int oldH, int oldX);
     void CopyToCanvas(TIVBuffer* piece, int x, int y);

@@ -148,16 +148,15 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 // Bytes 0-2 of an ARGB8888 pixel mixed by weight a, byte 3 kept from the new
 // pixel: (a N + (255 - a) O) >> 8 per byte, which never exceeds 254, so no
 // limit to 255 is needed. Bytes 0 and 2 are mixed together in two 16-bit lanes
-// that cannot carry into each other (255 x 255 < 2^16). Weights 0 and 255
-// select the canvas and the new pixel exactly; the selection is written
-// without branches so that rows of pixels can be mixed in vector registers.
+// that cannot carry into each other (255 x 255 < 2^16).
 uint32_t MixArgb8888(uint32_t n, uint32_t o, uint32_t a) {
-    const uint32_t b = 255 - a;
+    if (a == 255) return n;
     const uint32_t kept = n & 0xFF000000u;
+    if (a == 0) return kept | (o & 0x00FFFFFFu);
+    const uint32_t b = 255 - a;
     const uint32_t outer = (((n & 0x00FF00FFu) * a + (o & 0x00FF00FFu) * b) >> 8) & 0x00FF00FFu;
     const uint32_t middle = (((n >> 8) & 0xFFu) * a + ((o >> 8) & 0xFFu) * b) & 0x0000FF00u;
-    const uint32_t mixed = a == 0 ? (o & 0x00FFFFFFu) : (outer | middle);
-    return a == 255 ? n : kept | mixed;
+    return kept | outer | middle;
 }
 
 // One sample of a YUV plane: weight 0 takes the canvas, 255 keeps the strip.

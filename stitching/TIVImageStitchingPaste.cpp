@@ -90,8 +90,6 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
         return -1;
     }
     media.TIVConstruct();
-    const e_TIVBufferPixelFormat format = ConfigFormat();
-    const int W = ConfigValue(TIV_CONFIG_COLLAGE_WIDTH), H = ConfigValue(TIV_CONFIG_COLLAGE_HEIGHT);
     m_pCanvas = static_cast<TIVBuffer*>(m_pTIVConfig->GetConfig(TIV_CONFIG_OUTPUT_BUFFER));
 
     TIVDeleteList(m_pAllFaceList);
@@ -114,18 +112,7 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
     // A canvas made here is this run's: it is encoded at the end, and released
     // whenever the run ends early, so it never outlives the run.
     std::unique_ptr<TIVBuffer> ownCanvas;
-    if (!m_pCanvas) {
-        ownCanvas.reset(new TIVBuffer(W, H, format));
-        m_pCanvas = ownCanvas.get();
-    }
-    if (!CanvasUsable(m_pCanvas, W, H, format)) {
-        TIVDebugMsgException("pasteRoiOnCanvas: no canvas of %d x %d pixels in format %d", W, H,
-                             static_cast<int>(format));
-        if (ownCanvas) m_pCanvas = nullptr;
-        return -2;
-    }
-    m_bytesPerPixel = UnitBytes(format);
-
+    if (!OpenCanvas(ownCanvas)) return -2;
     const int n = ConfigValue(TIV_CONFIG_NUM_OUTPUT_IMAGES);
     for (int k : VisitOrder(n, controller->m_nPasteLastIndex)) {
         TIVImageInfoUnit* unit = ImageAt(k);
@@ -137,7 +124,6 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
         }
     }
     DoBlurOverlapArea();
-
     if (!ownCanvas) {
         TIVDebugMsgFlow("Stitching:data is saved in user buffer");
         return 1;
@@ -147,6 +133,26 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
     m_pCanvas = nullptr;
     TIVDebugMsgFlow("Stitching:Deleting Canvas Buffer data is saved as jpeg");
     return result;
+}
+
+// Takes the caller's canvas, or makes one into `own` when there is none; false
+// (and no canvas) when it cannot hold the collage's W x H pixels.
+bool TIVImageStitching::OpenCanvas(std::unique_ptr<TIVBuffer>& own) {
+    const e_TIVBufferPixelFormat format = ConfigFormat();
+    const int W = ConfigValue(TIV_CONFIG_COLLAGE_WIDTH), H = ConfigValue(TIV_CONFIG_COLLAGE_HEIGHT);
+    if (!m_pCanvas) {
+        own.reset(new TIVBuffer(W, H, format));
+        m_pCanvas = own.get();
+    }
+    if (!CanvasUsable(m_pCanvas, W, H, format)) {
+        TIVDebugMsgException("pasteRoiOnCanvas: no canvas of %d x %d pixels in format %d", W, H,
+                             static_cast<int>(format));
+        m_pCanvas = nullptr;
+        own.reset();
+        return false;
+    }
+    m_bytesPerPixel = UnitBytes(format);
+    return true;
 }
 
 // One image onto the canvas: 1 when it is pasted or skipped (nothing to scale
@@ -174,40 +180,8 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
                         "pImageNode->m_pFinalROIDimension->height < 0");
         return -2;
     }
-    std::unique_ptr<TIVBuffer> scaled(ScaledRoi(unit));
-    if (!scaled) {
-        TIVDebugMsgException("TIVResize return NULL");
-        return 1;
-    }
-
-    // The cell's part of the scaled ROI. A placement starting left of the canvas
-    // loses its first columns; the ROI records the same cut.
-    TIVImgWindowDimension window;
-    window.width = cell->width;
-    window.height = cell->height;
-    if (place->x_pos < 0) {
-        const int off = -place->x_pos;
-        window.x_pos = off;
-        if (roi->width - off > 0) {
-            roi->x_pos += off;
-            roi->width -= off;
-            TIVDebugMsgFlow("Stitching:Image %s further updated by %d",
-                            unit->m_pFilePath ? unit->m_pFilePath : "", off);
-        }
-    }
-    // Never more than the scaled ROI holds, so no pixel of the piece is left undefined.
-    if (window.width > scaled->GetBufferWidth() - window.x_pos)
-        window.width = scaled->GetBufferWidth() - window.x_pos;
-    if (window.height > scaled->GetBufferHeight()) window.height = scaled->GetBufferHeight();
-    if (window.width < 1 || window.height < 1) {
-        TIVDebugMsgException("Stitching: image %d has nothing inside its cell", k);
-        return 1;
-    }
-    std::unique_ptr<TIVBuffer> piece = Trimmed(std::move(scaled), window, format);
-    if (!piece || !piece->GetBuffer()) {
-        TIVDebugMsgException("Stitching: image %d could not be trimmed", k);
-        return 1;
-    }
+    std::unique_ptr<TIVBuffer> piece = CellPiece(k, unit);
+    if (!piece) return 1;
 
     const int oldW = place->width, oldH = place->height, oldX = place->x_pos;
     CopyPlacement(*place, *cell);
@@ -222,6 +196,45 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
     piece.reset();
     controller->UpdateToApplication();
     return 1;
+}
+
+// Steps 3 to 5 of one image: its ROI scaled to its placement and trimmed to
+// its cell, or null (logged) when there is nothing to paste. A placement
+// starting left of the canvas loses its first columns, and the ROI records the
+// same cut.
+std::unique_ptr<TIVBuffer> TIVImageStitching::CellPiece(int k, TIVImageInfoUnit* unit) {
+    std::unique_ptr<TIVBuffer> scaled(ScaledRoi(unit));
+    if (!scaled) {
+        TIVDebugMsgException("TIVResize return NULL");
+        return nullptr;
+    }
+    TIVImgWindowDimension& roi = *unit->m_pFinalROIDimension;
+    const TIVImgWindowDimension& place = *unit->m_pCellDimension;
+    TIVImgWindowDimension window;
+    window.width = unit->m_pPasteCellDimension->width;
+    window.height = unit->m_pPasteCellDimension->height;
+    if (place.x_pos < 0) {
+        const int off = -place.x_pos;
+        window.x_pos = off;
+        if (roi.width - off > 0) {
+            roi.x_pos += off;
+            roi.width -= off;
+            TIVDebugMsgFlow("Stitching:Image %s further updated by %d",
+                            unit->m_pFilePath ? unit->m_pFilePath : "", off);
+        }
+    }
+    // Never more than the scaled ROI holds, so no pixel of the piece is left undefined.
+    if (window.width > scaled->GetBufferWidth() - window.x_pos)
+        window.width = scaled->GetBufferWidth() - window.x_pos;
+    if (window.height > scaled->GetBufferHeight()) window.height = scaled->GetBufferHeight();
+    if (window.width < 1 || window.height < 1) {
+        TIVDebugMsgException("Stitching: image %d has nothing inside its cell", k);
+        return nullptr;
+    }
+    std::unique_ptr<TIVBuffer> piece = Trimmed(std::move(scaled), window, ConfigFormat());
+    if (piece && piece->GetBuffer()) return piece;
+    TIVDebugMsgException("Stitching: image %d could not be trimmed", k);
+    return nullptr;
 }
 
 // The image's ROI scaled to its placement size, or null when the photo cannot

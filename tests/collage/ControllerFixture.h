@@ -1,7 +1,7 @@
 // Collages for the controller's tests. A CollageFixture owns the configuration
-// of a CollageRequest over photos that a FakeHost (owned by the test, living longer than the
-// fixture) serves, a canvas of its own, and the controller; it runs the
-// creation stages in the order the worker chains them.
+// of a CollageRequest over photos that a FakeHost serves (owned by the test and
+// living longer than the fixture), a canvas of its own, and the controller; it
+// runs the creation stages in the order the worker chains them.
 //
 //   FakeHost host;
 //   host.AddImage("a.jpg", 200, 160);  ...

@@ -23,8 +23,11 @@ std::vector<std::string> Paths(int count) {
     return paths;
 }
 
-void AddPhotos(FakeHost& host, const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) host.AddImage(path, 200, 160);
+// A request for `count` photos "p<k>.jpg" of 200 x 160 that `host` serves.
+CollageRequest ServedRequest(FakeHost& host, int count) {
+    CollageRequest request(Paths(count));
+    for (const std::string& path : request.paths) host.AddImage(path, 200, 160);
+    return request;
 }
 
 std::vector<std::string> PathsOf(CollageFixture& collage) {
@@ -41,10 +44,8 @@ TivROIInfo* RecordAt(TIVCollectionUtility* records, int k) {
 
 TEST(ControllerCreate, KeepsTheFirstShownImagesOfTheFaceOrderAndReleasesTheOthers) {
     FakeHost host;
-    const std::vector<std::string> paths = Paths(10);
-    AddPhotos(host, paths);
+    CollageRequest request = ServedRequest(host, 10);
     for (const char* withFace : {"p3.jpg", "p5.jpg", "p7.jpg"}) host.SetFaces(withFace, {{40, 40, 30, 30}});
-    CollageRequest request(paths);
     request.shown = 6;
     request.faceDetection = true;
     CollageFixture collage(request);
@@ -62,8 +63,7 @@ TEST(ControllerCreate, TrimsTheRankedListToTheShownNumber) {
     };
     for (const Case& c : {Case{5, 2, 2}, Case{3, 3, 3}, Case{2, 5, 2}}) {
         FakeHost host;
-        CollageRequest request(Paths(c.files));
-        AddPhotos(host, request.paths);
+        CollageRequest request = ServedRequest(host, c.files);
         request.shown = c.shown;
         CollageFixture collage(request);
         EXPECT_EQ(collage.Controller().DoCreateCollage(), 1);
@@ -74,8 +74,7 @@ TEST(ControllerCreate, TrimsTheRankedListToTheShownNumber) {
 
 TEST(ControllerCreate, GivesEachFileItsAngleAndZeroWhereTheAngleListEnds) {
     FakeHost host;
-    CollageRequest request(Paths(3));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 3);
     request.angles = {90, 180};
     CollageFixture collage(request);
 
@@ -89,8 +88,7 @@ TEST(ControllerCreate, GivesEachFileItsAngleAndZeroWhereTheAngleListEnds) {
 
 TEST(ControllerCreate, ReportsTheRankerFailureAndStillTrims) {
     FakeHost host;
-    CollageRequest request(Paths(4));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 4);
     host.FailDecode("p1.jpg");
     request.shown = 2;
     CollageFixture collage(request);
@@ -101,8 +99,7 @@ TEST(ControllerCreate, ReportsTheRankerFailureAndStillTrims) {
 
 TEST(ControllerStages, MakeACollageOfTheShownImagesInsideTheirPhotosAndCells) {
     FakeHost host;
-    CollageRequest request(Paths(7));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 7);
     host.AddImage("p3.jpg", 300, 120);
     host.SetFaces("p5.jpg", {{60, 40, 60, 60}});
     request.shown = 5;
@@ -125,8 +122,7 @@ TEST(ControllerStages, MakeACollageOfTheShownImagesInsideTheirPhotosAndCells) {
 
 TEST(ControllerPlacement, GivesEveryImageACellAndTakesTheSnapshots) {
     FakeHost host;
-    CollageRequest request(Paths(4));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 4);
     CollageFixture collage(request);
 
     ASSERT_EQ(collage.LayOut(), 1);
@@ -145,8 +141,7 @@ TEST(ControllerPlacement, GivesEveryImageACellAndTakesTheSnapshots) {
 
 TEST(ControllerPlacement, StopsAtTheFirstFailingStageAndLogsIt) {
     FakeHost host;
-    CollageRequest request(Paths(2));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 2);
     CollageFixture collage(request);
     ASSERT_EQ(collage.LayOut(), 1);
     collage.Controller().__DoRoiComponentCleanUp(collage.Model());
@@ -161,8 +156,7 @@ TEST(ControllerPlacement, StopsAtTheFirstFailingStageAndLogsIt) {
 
 TEST(ControllerStitching, ReplacesTheStitcherAndForgetsThePasteState) {
     FakeHost host;
-    CollageRequest request(Paths(3));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 3);
     CollageFixture collage(request);
     ASSERT_EQ(collage.LayOut(), 1);
 
@@ -182,8 +176,7 @@ TEST(ControllerStitching, ReplacesTheStitcherAndForgetsThePasteState) {
 
 TEST(ControllerPlacementInfo, ReportsCellRoiFacesAndKeyOfEveryImage) {
     FakeHost host;
-    CollageRequest request(Paths(3));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 3);
     host.SetFaces("p0.jpg", {{60, 50, 30, 30}});
     request.faceDetection = true;
     CollageFixture collage(request);
@@ -223,8 +216,7 @@ TEST(ControllerPlacementInfo, IsEmptyForAMissingModel) {
 
 TEST(ControllerDeInit, ReleasesEverythingButTheHostMemoryAndCanRunAgain) {
     FakeHost host;
-    CollageRequest request(Paths(3));
-    AddPhotos(host, request.paths);
+    CollageRequest request = ServedRequest(host, 3);
     CollageFixture collage(request);
     ASSERT_EQ(collage.LayOut(), 1);
     ASSERT_EQ(collage.Stitch(), 1);

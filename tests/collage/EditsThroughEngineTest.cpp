@@ -2,7 +2,6 @@
 // worker thread, with the fake host serving the photos.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -108,13 +107,14 @@ public:
         for (int k = 0; k < edits && !::testing::Test::HasFatalFailure(); ++k) Edit();
         ExpectSound(Answer([&] { return m_host.Engine().SwapRoiAndRecreateCollage(0, 0); }),
                     TIV_RESPONSE_ROI_SWAPPING_DONE, "final swap");
-        std::map<int,int> h; for (int c : m_host.Codes()) h[c]++; for (auto& e : h) printf("%d:%d ", e.first, e.second); printf("\n");
         EXPECT_EQ(m_host.End(), 1);
     }
 
 private:
     int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool Valid(int position) const { return position >= 0 && position < m_count; }
+    // A position of the collage, and now and then one just past its end.
+    int Position() { return Between(0, 7) ? Between(0, m_count - 1) : m_count + Between(0, 1); }
 
     NativeResponseHost::Answer Answer(const std::function<int()>& post) {
         ClearCanvas(m_host.Canvas());
@@ -125,7 +125,7 @@ private:
     // One random edit, sometimes at a position outside the collage.
     void Edit() {
         TIVEngineIntf& engine = m_host.Engine();
-        const int a = Between(0, m_count + 1), b = Between(0, m_count + 1);
+        const int a = Position(), b = Position();
         const bool valid = Valid(a) && Valid(b);
         switch (Between(0, 5)) {
             case 0:

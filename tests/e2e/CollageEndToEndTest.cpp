@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <set>
 #include <string>
@@ -7,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "CollageInfoFixtures.h"
 #include "CollageRequest.h"
 #include "FailingAllocation.h"
 #include "FakeHost.h"
 #include "LogCapture.h"
+#include "WorkerEnd.h"
 #include "NativeResponseHost.h"
 #include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
@@ -45,22 +45,6 @@ bool EveryPixelOpaque(const TIVBuffer* canvas) {
         if (bytes[k] != 255) return false;
     return true;
 }
-
-int CountLines(const LogCapture& log, const std::string& line) {
-    const std::vector<LoggedLine> lines = log.Lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LoggedLine& l) { return l.text == line; }));
-}
-
-// Workers end on their own thread; waits (bounded) until `count` of them said so.
-bool WaitForLine(const LogCapture& log, const std::string& line, int count = 1) {
-    for (int polls = 0; polls < 20000; ++polls) {
-        if (CountLines(log, line) >= count) return true;
-        usleep(1000);
-    }
-    return false;
-}
-
-const std::string kWorkerGone = "CoreMsg:TIVEngineThread destructor called";
 
 }  // namespace
 
@@ -172,6 +156,7 @@ TEST(CollageEndToEnd, FailuresOfTheStagesAreAnsweredAsSuch) {
         EXPECT_EQ(collage.Codes(), c.codes) << c.name;
         EXPECT_TRUE(log.Contains(c.cause)) << c.name;
         EXPECT_EQ(collage.End(), 1) << c.name;
+        EXPECT_TRUE(WaitForEndedWorkers(log)) << c.name;
     }
 }
 
@@ -185,7 +170,7 @@ TEST(CollageEndToEnd, DeInitialisationAnswersAndTheWorkerIsGone) {
     ASSERT_EQ(collage.WaitForAnswer().code, TIV_RESPONSE_CREATE_COLLAGE_DONE);
     EXPECT_EQ(collage.End(), 1);
     EXPECT_EQ(collage.Codes().back(), TIV_RESPONSE_EVENT_DEINIT_DONE);
-    EXPECT_TRUE(WaitForLine(log, kWorkerGone));
+    EXPECT_TRUE(WaitForEndedWorkers(log));
     EXPECT_EQ(collage.Engine().CreateCollage(), -2);
 }
 
@@ -198,7 +183,43 @@ TEST(CollageEndToEnd, AbortStopsTheCollageWithoutAnAnswer) {
     ASSERT_EQ(collage.Create(NewCollageConfig(CollageRequest({"a.jpg", "b.jpg"}))), 1);
     ASSERT_EQ(collage.WaitForAnswer().code, TIV_RESPONSE_CREATE_COLLAGE_DONE);
     EXPECT_EQ(collage.Engine().AbortCollage(), 1);
-    ASSERT_TRUE(WaitForLine(log, kWorkerGone));   // the canvas may go only once the worker is gone
+    ASSERT_TRUE(WaitForEndedWorkers(log));   // the canvas may go only once the worker is gone
     EXPECT_EQ(collage.Codes().back(), TIV_RESPONSE_CREATE_COLLAGE_DONE);
     EXPECT_EQ(collage.End(), -2);
+}
+
+TEST(CollageEndToEnd, ASavedCollageLoadsBackWithItsRecordsWithOrWithoutDecodingAgain) {
+    FakeHost host;
+    CollageRequest request({"a.jpg", "b.jpg", "c.jpg"});
+    for (const std::string& path : request.paths) host.AddImage(path, 320, 240);
+    TempPath file("saved.jpg");
+    WriteBytes(file.str(), PictureBytes(64));
+    std::vector<std::string> saved;
+    {
+        NativeResponseHost collage;
+        ASSERT_EQ(collage.Create(NewCollageConfig(request)), 1);
+        NativeResponseHost::Answer created = collage.WaitForAnswer();
+        ASSERT_EQ(created.code, TIV_RESPONSE_CREATE_COLLAGE_DONE);
+        for (const TivROIInfo* record : Records(created.placements.get())) saved.push_back(record->m_pFilePath);
+        ASSERT_EQ(collage.Engine().SaveROIInfo(const_cast<char*>(file.c_str())), 1);
+        EXPECT_EQ(collage.WaitForAnswer().code, TIV_RESPONSE_SAVE_ROI_INFO_DONE);
+    }
+    struct Case {
+        bool withoutBuffer;
+        int answer;
+    } cases[] = {{false, TIV_RESPONSE_LOAD_ROI_INFO_DONE}, {true, TIV_RESPONSE_LOAD_ROI_INFO_WO_BUFFER_DONE}};
+    for (const Case& c : cases) {
+        NativeResponseHost loaded;
+        ASSERT_EQ(loaded.Load(file.c_str(), c.withoutBuffer), 1);
+        NativeResponseHost::Answer answer = loaded.WaitForAnswer();
+        ASSERT_EQ(answer.code, c.answer);
+        std::vector<std::string> paths;
+        for (const TivROIInfo* record : Records(answer.placements.get())) paths.push_back(record->m_pFilePath);
+        EXPECT_EQ(paths, saved) << c.answer;
+        EXPECT_NE(loaded.Engine().GetConfig(), nullptr);
+        ASSERT_EQ(loaded.Engine().LoadDecodedBufferData(), 1);
+        answer = loaded.WaitForAnswer();
+        EXPECT_EQ(answer.code, TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE) << c.answer;
+        EXPECT_EQ(Records(answer.placements.get()).size(), saved.size()) << c.answer;
+    }
 }

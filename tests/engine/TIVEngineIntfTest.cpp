@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +8,7 @@
 #include "CollageRequest.h"
 #include "LogCapture.h"
 #include "RecordingWorker.h"
+#include "WorkerEnd.h"
 #include "core/TIVConfig.h"
 #include "engine/TIVEngineIntf.h"
 
@@ -19,23 +17,7 @@ namespace {
 using Codes = std::vector<int>;
 using Call = std::function<int(TIVEngineIntf&)>;
 
-const std::string kWorkerGone = "CoreMsg:TIVEngineThread destructor called";
-
 TIVConfig* NewConfig() { return NewCollageConfig(CollageRequest({"a.jpg", "b.jpg"})); }
-
-int Count(const LogCapture& log, const std::string& line) {
-    const std::vector<LoggedLine> lines = log.Lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LoggedLine& l) { return l.text == line; }));
-}
-
-// Workers end on their own thread; wait (bounded) until `count` of them said so.
-bool WaitForLine(const LogCapture& log, const std::string& line, int count = 1) {
-    for (int polls = 0; polls < 20000; ++polls) {
-        if (Count(log, line) >= count) return true;
-        usleep(1000);
-    }
-    return false;
-}
 
 char* Text(const char* text) { return const_cast<char*>(text); }
 
@@ -160,7 +142,7 @@ TEST(TIVEngineIntf, DeInitialisationAnswersOnceAndTheWorkerDeletesItself) {
     ASSERT_EQ(engine.DeInitCollage(), 1);
     EXPECT_EQ(response.WaitFor(TIV_RESPONSE_EVENT_DEINIT_DONE),
               (Codes{TIV_RESPONSE_INIT_COLLAGE_DONE, TIV_RESPONSE_EVENT_DEINIT_DONE}));
-    EXPECT_TRUE(WaitForLine(log, kWorkerGone));
+    EXPECT_TRUE(WaitForEndedWorkers(log));
     // The stopped worker is forgotten, so nothing can be posted to it.
     EXPECT_EQ(engine.CreateCollage(), -2);
     EXPECT_EQ(engine.DeInitCollage(), -2);
@@ -174,7 +156,7 @@ TEST(TIVEngineIntf, AbortStopsTheWorkerWithoutAnAnswerWhateverItIsDoing) {
         ASSERT_EQ(engine.InitCollage(NewConfig()), 1);
         if (round % 2 == 0) response.WaitFor(TIV_RESPONSE_INIT_COLLAGE_DONE);   // idle, else maybe busy
         EXPECT_EQ(engine.AbortCollage(), 1);
-        ASSERT_TRUE(WaitForLine(log, kWorkerGone, round + 1)) << round;
+        ASSERT_TRUE(WaitForEndedWorkers(log, round + 1)) << round;
         const Codes codes = response.Codes();
         EXPECT_TRUE(codes.empty() || codes == Codes{TIV_RESPONSE_INIT_COLLAGE_DONE}) << round;
         EXPECT_EQ(engine.AbortCollage(), -2);
@@ -184,7 +166,7 @@ TEST(TIVEngineIntf, AbortStopsTheWorkerWithoutAnAnswerWhateverItIsDoing) {
 TEST_F(RunningEngine, ALoadStopsTheRunningWorkerSilentlyAndStartsAFreshOne) {
     LogCapture log;
     EXPECT_EQ(engine.LoadROIInfo(Text("/nonexistent/collage.jpg")), 1);
-    EXPECT_TRUE(WaitForLine(log, kWorkerGone));   // the old worker
+    EXPECT_TRUE(WaitForEndedWorkers(log));   // the old worker
     // The fresh worker answers the failed load; the old one never answered its end.
     EXPECT_EQ(response.WaitFor(TIV_RESPONSE_GENERIC_ERROR),
               (Codes{TIV_RESPONSE_INIT_COLLAGE_DONE, TIV_RESPONSE_GENERIC_ERROR}));

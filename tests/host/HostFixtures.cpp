@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
@@ -42,9 +43,14 @@ std::string SamplePhoto(const std::string& name) {
     return path;
 }
 
-TempFile::TempFile(const std::string& name) : m_path(::testing::TempDir() + "plexa_host_" + name) {
-    std::remove(m_path.c_str());
+std::string TempPath(const std::string& name) {
+    // Unique per process and test, as build folders and tests run side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return ::testing::TempDir() + "plexa_host_" + std::to_string(getpid()) + "_" +
+           (test ? test->name() : "none") + "_" + name;
 }
+
+TempFile::TempFile(const std::string& name) : m_path(TempPath(name)) {}
 
 TempFile::~TempFile() { std::remove(m_path.c_str()); }
 

@@ -14,7 +14,10 @@
 // Full path of a sample photo of Debian's opencv-doc (fails the test if absent).
 std::string SamplePhoto(const std::string& name);
 
-// A path for `name` in the test's temporary folder, removed by the destructor.
+// A path for `name` in the temporary folder, unique to this process and test.
+std::string TempPath(const std::string& name);
+
+// A TempPath for `name`, whose file is removed by the destructor.
 class TempFile {
 public:
     explicit TempFile(const std::string& name);

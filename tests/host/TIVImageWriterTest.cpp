@@ -122,7 +122,7 @@ TEST(ImageWriter, AFailedWriteKeepsWhatWasThere) {
     EXPECT_EQ(TIVImageWriter::Write(canvas.get(), "/nonexistent/folder/out.png"), -2);
 
     // The target is a folder: the finished temporary file cannot replace it.
-    const std::string folder = ::testing::TempDir() + "plexa_host_taken.png";
+    const std::string folder = TempPath("taken.png");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     EXPECT_EQ(TIVImageWriter::Write(canvas.get(), folder.c_str()), -2);
     struct stat info;

@@ -116,7 +116,7 @@ TEST(SelectRoi, EdgeSearchesGoRoundRobinToFourWorkersThatAreAllJoined) {
     for (int k = 0; k < 5; ++k) AddBusyPhoto(model, "photo" + std::to_string(k), 120, 80);
     auto config = MakeConfig(5, 1200, 800, false);
     TIVROISelector selector(config.get());
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = SettledThreadCount();
     ThreadLog log;
 
     ASSERT_EQ(selector.SelectROI(&model.info), 1);
@@ -262,7 +262,7 @@ TEST(SelectRoi, AWorkerThatCannotStartFailsTheSelectionWithoutLeavingThreads) {
     AddBusyPhoto(model, "photo", 120, 80);
     auto config = MakeConfig(1, 1200, 800, false);
     TIVROISelector selector(config.get());
-    const int threadsBefore = ThreadCount();
+    const int threadsBefore = SettledThreadCount();
     RefuseThreadStartsAfter(2);
     const int result = selector.SelectROI(&model.info);
     RefuseThreadStartsAfter(-1);

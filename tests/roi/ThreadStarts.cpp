@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -49,4 +50,9 @@ int ThreadCount() {
         status.ignore(1 << 12, '\n');
     }
     return -1;
+}
+
+int SettledThreadCount() {
+    std::thread([] {}).join();
+    return ThreadCount();
 }

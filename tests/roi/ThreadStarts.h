@@ -10,3 +10,7 @@ void RefuseThreadStartsAfter(int successes);
 
 // Threads of this process now, from /proc/self/status.
 int ThreadCount();
+// The same once the process has started and joined a thread of its own: a
+// sanitizer runtime starts its helper thread with the process's first thread,
+// which would otherwise show up as a thread left behind.
+int SettledThreadCount();

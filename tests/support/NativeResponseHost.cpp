@@ -35,6 +35,13 @@ int NativeResponseHost::Create(TIVConfig* config) {
     return result;
 }
 
+int NativeResponseHost::Load(const char* path, bool withoutBuffer) {
+    char* text = const_cast<char*>(path);   // the engine copies the path
+    const int result = withoutBuffer ? m_engine.LoadROIInfoWoBuffer(text) : m_engine.LoadROIInfo(text);
+    m_bRunning = result == 1;
+    return result;
+}
+
 int NativeResponseHost::End() {
     if (!m_bRunning || m_engine.DeInitCollage() != 1) return -2;
     m_bRunning = false;

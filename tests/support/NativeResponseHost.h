@@ -45,6 +45,9 @@ public:
     // Initialises a collage from `config`; the creation follows response 1.
     // InitCollage's result.
     int Create(TIVConfig* config);
+    // Rebuilds a saved collage from the file at `path` (answered 15, or 18
+    // without an output buffer); the load operation's result.
+    int Load(const char* path, bool withoutBuffer = false);
     // De-initialises and waits for response 3: 1, or -2 when no collage runs
     // or the answer did not come.
     int End();

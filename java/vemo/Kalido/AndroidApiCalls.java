@@ -182,6 +182,16 @@ public class AndroidApiCalls {
         }
     }
 
+    /** The photo decoded under {@code key}, or null. */
+    public NativeBuffer decoded(int key) {
+        lock.lock();
+        try {
+            return decoded.get(key);
+        } finally {
+            lock.unlock();
+        }
+    }
+
     public int decodeCount() {
         lock.lock();
         try {

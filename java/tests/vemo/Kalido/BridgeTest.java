@@ -85,6 +85,7 @@ public final class BridgeTest {
             return;
         }
         List<String> paths = Arrays.asList(files);
+        long cellArea = 0;
         for (int i = 0; i < records.count(); i++) {
             ImageROIInfo.Record r = records.get(i);
             check(paths.contains(r.path), "record " + i + " names an input photo");
@@ -94,7 +95,16 @@ public final class BridgeTest {
             check(r.values[6] > 0 && r.values[7] > 0, "record " + i + " has a region of interest");
             check(r.values[8] == i, "record " + i + " carries its position");
             check(decoded ? r.values[9] > 0 : r.values[9] == -1, "record " + i + " carries its buffer key");
+            cellArea += (long) r.values[2] * r.values[3];
+            NativeBuffer photo = decoded ? api.decoded(r.values[9]) : null;
+            if (photo != null) {
+                check(r.values[4] >= 0 && r.values[5] >= 0 && r.values[4] + r.values[6] <= photo.getBufferWidth()
+                      && r.values[5] + r.values[7] <= photo.getBufferHeight(),
+                      "record " + i + " region lies inside the photo of its key");
+            }
         }
+        // The cells tile the canvas but for one-pixel seams and blending overlaps.
+        check(cellArea >= 540L * 960 * 95 / 100, "the cells cover the canvas");
     }
 
     private void checkCanvasFilled(AndroidApiCalls api) {
