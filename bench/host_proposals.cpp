@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,8 @@ namespace {
 
 const char* const kCascades[] = {"/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml",
                                  "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface_improved.xml"};
-// The host's search settings (host/TIVFaceDetector.cpp).
-constexpr int kSearchLongSide = 800;
-constexpr double kScaleStep = 1.2;
+// The host's search settings (host/TIVFaceDetector.cpp); the long side of the
+// search image and the step between window sizes are varied.
 constexpr int kMinNeighbours = 5;
 constexpr int kMinFaceSide = 24;
 
@@ -47,20 +47,23 @@ void BM_DecodeJpegToRgba12Mp(benchmark::State& state) {
     std::vector<unsigned char> host;
     double pixels = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (const std::string& photo : photos) {
             const cv::Mat bgr = cv::imread(photo, flags);
             host.resize(bgr.total() * 4);
             cv::Mat rgba(bgr.rows, bgr.cols, CV_8UC4, host.data());
             cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
             benchmark::DoNotOptimize(host.data());
-            pixels = static_cast<double>(bgr.total());
+            pixels += static_cast<double>(bgr.total());
         }
+        const std::chrono::duration<double> all = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(all.count() / static_cast<double>(photos.size()));
     }
-    state.counters["decodes"] = benchmark::Counter(static_cast<double>(photos.size()),
-                                                   benchmark::Counter::kAvgIterations);
-    state.counters["last_MP"] = pixels / 1e6;
+    state.counters["decoded_MP"] = pixels / 1e6 / static_cast<double>(photos.size() * state.iterations());
 }
-BENCHMARK(BM_DecodeJpegToRgba12Mp)->ArgName("reduction")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+// Time per photograph.
+BENCHMARK(BM_DecodeJpegToRgba12Mp)
+    ->ArgName("reduction")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_CascadeLoad(benchmark::State& state) {
     for (auto _ : state) {
@@ -70,12 +73,12 @@ void BM_CascadeLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_CascadeLoad)->ArgName("lbp")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The host's search image: grey, at most kSearchLongSide long, equalised.
-cv::Mat SearchImage(const std::string& path) {
+// The host's search image: grey, at most `longSide` long, equalised.
+cv::Mat SearchImage(const std::string& path, int longSide) {
     const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
     cv::Mat grey;
     cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-    const double scale = std::min(1.0, static_cast<double>(kSearchLongSide) / std::max(grey.cols, grey.rows));
+    const double scale = std::min(1.0, static_cast<double>(longSide) / std::max(grey.cols, grey.rows));
     if (scale < 1.0) cv::resize(grey, grey, cv::Size(), scale, scale, cv::INTER_AREA);
     cv::Mat equalised;
     cv::equalizeHist(grey, equalised);
@@ -87,19 +90,24 @@ void BM_FaceSearchSamples(benchmark::State& state) {
     if (SamplePhotos().empty() || !cascade.load(kCascades[state.range(0)]))
         return state.SkipWithError("samples or cascade missing");
     std::vector<cv::Mat> images;
-    for (const std::string& photo : SamplePhotos()) images.push_back(SearchImage(photo));
+    for (const std::string& photo : SamplePhotos()) images.push_back(SearchImage(photo, static_cast<int>(state.range(1))));
+    const double step = static_cast<double>(state.range(2)) / 100.0;
     size_t faces = 0;
     for (auto _ : state) {
         faces = 0;
         for (const cv::Mat& image : images) {
             std::vector<cv::Rect> found;
-            cascade.detectMultiScale(image, found, kScaleStep, kMinNeighbours, 0, cv::Size(kMinFaceSide, kMinFaceSide));
+            cascade.detectMultiScale(image, found, step, kMinNeighbours, 0, cv::Size(kMinFaceSide, kMinFaceSide));
             faces += found.size();
         }
     }
     state.counters["faces"] = static_cast<double>(faces);
 }
-BENCHMARK(BM_FaceSearchSamples)->ArgName("lbp")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FaceSearchSamples)
+    ->ArgNames({"lbp", "long_side", "step_percent"})
+    ->ArgsProduct({{0, 1}, {800, 640}, {120, 130}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_NativeHostFaceDetectSamples(benchmark::State& state) {
     TIVNativeHost host;

@@ -13,6 +13,35 @@ jmethodID Method(JNIEnv* env, jclass cls, const char* name, const char* signatur
     return method;
 }
 
+// A service method that takes a photo's path and answers an object, with the
+// lines logged when the method is missing or the path cannot be made.
+struct ServiceCall {
+    const char* name;
+    const char* signature;
+    const char* missingMethod;
+    const char* badPath;
+};
+
+// Calls `call` on the service object with `path`; its local result, or null
+// (logged, any Java exception cleared).
+jobject CallWithPath(JNIEnv* env, const ServiceCall& call, const char* path) {
+    jmethodID method = Method(env, gJniContext.m_AndroidApiCallsClass, call.name, call.signature);
+    if (!method) {
+        TIVDebugMsgException("%s", call.missingMethod);
+        return nullptr;
+    }
+    jstring jpath = path ? env->NewStringUTF(path) : nullptr;
+    if (!jpath) {
+        TIVJniClearException(env, "NewStringUTF");
+        TIVDebugMsgException("%s", call.badPath);
+        return nullptr;
+    }
+    jobject result = env->CallObjectMethod(gJniContext.m_AndroidApiObject, method, jpath);
+    if (TIVJniClearException(env, call.name)) result = nullptr;
+    env->DeleteLocalRef(jpath);
+    return result;
+}
+
 struct NativeBufferMethods {
     jmethodID getBuffer, getKey, getWidth, getHeight;
 };
@@ -103,21 +132,10 @@ TIVBuffer* JNI_DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format
         TIVDebugMsgException("JNI ERROR: AttachCurrentThread failed\n");
         return nullptr;
     }
-    jmethodID decode = Method(env, gJniContext.m_AndroidApiCallsClass, "DecodeFile",
-                              "(Ljava/lang/String;)Lvemo/Kalido/NativeBuffer;");
-    if (!decode) {
-        TIVDebugMsgException("AndroidApiCalls : Unable to Find DecodeFile method");
-        return nullptr;
-    }
-    jstring jpath = env->NewStringUTF(path);
-    if (!jpath) {
-        TIVJniClearException(env, "NewStringUTF");
-        TIVDebugMsgException("[ JNI err ] FilePath is NULL for decoding");
-        return nullptr;
-    }
-    jobject native = env->CallObjectMethod(gJniContext.m_AndroidApiObject, decode, jpath);
-    if (TIVJniClearException(env, "AndroidApiCalls.DecodeFile")) native = nullptr;
-    env->DeleteLocalRef(jpath);
+    static const ServiceCall kDecode = {"DecodeFile", "(Ljava/lang/String;)Lvemo/Kalido/NativeBuffer;",
+                                        "AndroidApiCalls : Unable to Find DecodeFile method",
+                                        "[ JNI err ] FilePath is NULL for decoding"};
+    jobject native = CallWithPath(env, kDecode, path);
     if (!native) return nullptr;
     TIVBuffer* buffer = WrapNativeBuffer(env, native, path, format);
     env->DeleteLocalRef(native);
@@ -131,21 +149,10 @@ TIVCollectionUtility* JNI_FaceDetect(TIVBuffer*, const char* path, void*) {
         TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
         return nullptr;
     }
-    jmethodID detect = Method(env, gJniContext.m_AndroidApiCallsClass, "FaceDetect",
-                              "(Ljava/lang/String;)[Ljava/lang/Object;");
-    if (!detect) {
-        TIVDebugMsgException("JNI AndroidApiCalls : Unable to find FaceDetect method");
-        return nullptr;
-    }
-    jstring jpath = path ? env->NewStringUTF(path) : nullptr;
-    if (!jpath) {
-        TIVJniClearException(env, "NewStringUTF");
-        TIVDebugMsgException("[ JNI err ] FilePath is NULL for FaceDetection");
-        return nullptr;
-    }
-    jobjectArray faces = static_cast<jobjectArray>(env->CallObjectMethod(gJniContext.m_AndroidApiObject, detect, jpath));
-    if (TIVJniClearException(env, "AndroidApiCalls.FaceDetect")) faces = nullptr;
-    env->DeleteLocalRef(jpath);
+    static const ServiceCall kDetect = {"FaceDetect", "(Ljava/lang/String;)[Ljava/lang/Object;",
+                                        "JNI AndroidApiCalls : Unable to find FaceDetect method",
+                                        "[ JNI err ] FilePath is NULL for FaceDetection"};
+    jobjectArray faces = static_cast<jobjectArray>(CallWithPath(env, kDetect, path));
     if (!faces) {
         TIVDebugMsgException("JNI FaceDetect:No face");
         return nullptr;

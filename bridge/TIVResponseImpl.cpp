@@ -12,18 +12,6 @@ namespace {
 
 constexpr int kLastResponseCode = 18;
 
-// Releases a placement list and the face lists its records carry.
-void ReleasePlacementList(TIVCollectionUtility* list) {
-    if (!list) return;
-    for (int i = 0; i < list->TIVGetCount(); ++i) {
-        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
-        if (!record) continue;
-        TIVDeleteList(record->m_pFaceList);
-        record->m_pFaceList = nullptr;
-    }
-    TIVDeleteList(list);
-}
-
 jmethodID Method(JNIEnv* env, jclass cls, const char* name, const char* signature) {
     jmethodID method = cls ? env->GetMethodID(cls, name, signature) : nullptr;
     if (!method) TIVJniClearException(env, name);
@@ -179,13 +167,13 @@ int JNI_SendImageList(void*, TIVCollectionUtility* list, TIVConfig* config) {
     ImageRoiInfoMethods m;
     if (!env) TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
     if (!env || !FindImageRoiInfoMethods(env, m)) {
-        ReleasePlacementList(list);
+        TIVReleasePlacementList(list);
         return 0;
     }
     const int count = list->TIVGetCount();
     jobject info = env->NewObject(gJniContext.m_ImageROIInfoClass, m.constructor, count);
     if (TIVJniClearException(env, "ImageROIInfo.<init>") || !info) {
-        ReleasePlacementList(list);
+        TIVReleasePlacementList(list);
         return 0;
     }
     for (int i = 0; i < count; ++i) {
@@ -202,7 +190,7 @@ int JNI_SendImageList(void*, TIVCollectionUtility* list, TIVConfig* config) {
     env->CallVoidMethod(info, m.add, gJniContext.m_AndroidApiObject, info);
     TIVJniClearException(env, "ImageROIInfo.Add");
     env->DeleteLocalRef(info);
-    ReleasePlacementList(list);
+    TIVReleasePlacementList(list);
     return 1;
 }
 
@@ -255,7 +243,7 @@ void TIVResponseImpl::AdoptEngineConfig() { m_pTIVConfig = m_pEngineIntf ? m_pEn
 void TIVResponseImpl::AnswerWithList(int code, TIVCollectionUtility* list, bool needsCanvas) {
     const bool hasCanvas = m_pTIVConfig && m_pTIVConfig->GetConfig(TIV_CONFIG_OUTPUT_BUFFER);
     if (needsCanvas && !hasCanvas) {
-        ReleasePlacementList(list);
+        TIVReleasePlacementList(list);
         JNI_Response(6);
         return;
     }
@@ -293,7 +281,7 @@ void TIVResponseImpl::TIVResponseN(int code, void* data) {
             if (createOutputBuffer(m_pTIVConfig, &m_pCanvas) == 1) {
                 AnswerWithList(code, list, true);
             } else {
-                ReleasePlacementList(list);
+                TIVReleasePlacementList(list);
                 JNI_Response(6);
             }
             break;

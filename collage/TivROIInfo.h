@@ -25,3 +25,7 @@ public:
     TIVCollectionUtility* m_pFaceList;
     int m_nKey;
 };
+
+// Releases a placement list as its receiver must: every record's face list, the
+// records and the list. Does nothing for null.
+void TIVReleasePlacementList(TIVCollectionUtility* list);

@@ -8,16 +8,6 @@
 
 namespace {
 
-// Placement records own no face list of their own; the configuration releases them.
-void DeleteRoiInfoList(TIVCollectionUtility* list) {
-    if (!list) return;
-    for (int i = 0; i < list->TIVGetCount(); ++i) {
-        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
-        if (record) TIVDeleteList(record->m_pFaceList);
-    }
-    TIVDeleteList(list);
-}
-
 // A new list holding copies of `src`'s items made by `copyItem`; null for null.
 template <typename CopyItem>
 TIVCollectionUtility* CopyList(TIVCollectionUtility* src, CopyItem copyItem) {
@@ -65,7 +55,7 @@ void TIVConfig::ReleaseOwned() {
     m_pOutFileName = nullptr;
     TIVDeleteList(m_pFileList);
     m_pFileList = nullptr;
-    DeleteRoiInfoList(m_pRoiInfoList);
+    TIVReleasePlacementList(m_pRoiInfoList);
     m_pRoiInfoList = nullptr;
     TIVDeleteList(m_pAngleList);
     m_pAngleList = nullptr;

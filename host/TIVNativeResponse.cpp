@@ -7,17 +7,6 @@
 #include "core/TIVConfig.h"
 #include "engine/TIVEngineIntf.h"
 
-void TIVReleasePlacementList(TIVCollectionUtility* list) {
-    if (!list) return;
-    for (int i = 0; i < list->TIVGetCount(); ++i) {
-        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
-        if (!record) continue;
-        TIVDeleteList(record->m_pFaceList);
-        record->m_pFaceList = nullptr;
-    }
-    TIVDeleteList(list);
-}
-
 TIVNativeResponse::TIVNativeResponse()
     : m_pEngine(nullptr), m_pConfig(nullptr), m_nFinalsSeen(0), m_nFinalsTaken(0), m_pPlacements(nullptr) {}
 

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "engine/TIVResponse.h"
 
@@ -59,6 +60,3 @@ private:
     std::unique_ptr<unsigned char[]> m_canvasMemory;
     std::unique_ptr<TIVBuffer> m_pCanvas;
 };
-
-// Releases a placement list and the face lists its records carry.
-void TIVReleasePlacementList(TIVCollectionUtility* list);

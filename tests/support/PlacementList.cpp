@@ -20,12 +20,4 @@ bool CarriesPlacementList(int code) {
     }
 }
 
-void ReleasePlacementList(TIVCollectionUtility* list) {
-    if (!list) return;
-    for (int i = 0; i < list->TIVGetCount(); ++i) {
-        TivROIInfo* record = static_cast<TivROIInfo*>(list->TIVGetAtPosition(i));
-        TIVDeleteList(record->m_pFaceList);
-        record->m_pFaceList = nullptr;
-    }
-    TIVDeleteList(list);
-}
+void ReleasePlacementList(TIVCollectionUtility* list) { TIVReleasePlacementList(list); }

@@ -1,0 +1,29 @@
+// HEIF photos (HEIC and AVIF, what phones write) for the native host, read through
+// libheif: whether a file is one, the primary image's pixels as stored, and what
+// the file says about turning that image upright. Holds nothing between calls;
+// any thread.
+#pragma once
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+class TIVHeifDecoder {
+public:
+    // True when the file's content starts like a HEIF file, whatever its name.
+    static bool Recognises(const char* path);
+
+    // The primary image as 8-bit BGR exactly as stored: the file's rotation,
+    // mirroring and cropping are not applied, alpha is dropped, deeper samples
+    // are reduced to 8 bits. Empty when libheif cannot read or decode it.
+    static cv::Mat ReadColour(const char* path);
+
+    // The EXIF Orientation value (1-8) equal to the rotation and mirroring
+    // (irot, imir) the primary image carries, taken in the order the file lists
+    // them; 0 when it carries none or the file cannot be read.
+    static int TransformationTag(const char* path);
+
+    // The primary image's EXIF data from its TIFF header on; empty when the
+    // image has none or the file cannot be read.
+    static std::vector<unsigned char> ExifTiff(const char* path);
+};
