@@ -2,15 +2,14 @@
 
 #include <chrono>
 
-#include "collage/TivROIInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVConfig.h"
 #include "engine/TIVEngineIntf.h"
 
-TIVNativeResponse::TIVNativeResponse()
-    : m_pEngine(nullptr), m_pConfig(nullptr), m_nFinalsSeen(0), m_nFinalsTaken(0), m_pPlacements(nullptr) {}
+TIVNativeResponse::TIVNativeResponse() : m_pEngine(nullptr), m_pConfig(nullptr), m_pPlacements(nullptr) {}
 
 TIVNativeResponse::~TIVNativeResponse() {
+    for (Answer& answer : m_answers) TIVReleasePlacementList(answer.placements);
     TIVReleasePlacementList(m_pPlacements);
     if (m_pCanvas) m_pCanvas->SetBufferPointer(nullptr);
 }
@@ -21,11 +20,16 @@ void TIVNativeResponse::Attach(TIVEngineIntf* engine, TIVConfig* config) {
     m_pConfig = config;
 }
 
+void TIVNativeResponse::SetObserver(Observer observer) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_observer = std::move(observer);
+}
+
 bool TIVNativeResponse::IsFinal(int code) {
     return code != TIV_RESPONSE_INIT_COLLAGE_DONE && code != TIV_RESPONSE_ROI_PLACEMENT_DONE;
 }
 
-// A canvas of the configuration's size and format in memory of this host,
+// A blank canvas of the configuration's size and format in memory of this host,
 // stored as the output buffer (key 13). Replaces an earlier canvas.
 void TIVNativeResponse::CreateCanvas(TIVConfig* config) {
     if (!config) return;
@@ -45,13 +49,13 @@ void TIVNativeResponse::CreateCanvas(TIVConfig* config) {
     config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, reinterpret_cast<intptr_t>(m_pCanvas.get()));
 }
 
-void TIVNativeResponse::KeepPlacements(TIVCollectionUtility* list) {
-    if (!list) return;
-    TIVReleasePlacementList(m_pPlacements);
-    m_pPlacements = list;
-}
-
 void TIVNativeResponse::TIVResponseN(int code, void* data) {
+    Observer observer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        observer = m_observer;
+    }
+    if (observer) observer(code);
     TIVEngineIntf* engine;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -59,9 +63,10 @@ void TIVNativeResponse::TIVResponseN(int code, void* data) {
         m_codes.push_back(code);
         if (code == TIV_RESPONSE_INIT_COLLAGE_DONE) CreateCanvas(m_pConfig);
         if (code == TIV_RESPONSE_LOAD_ROI_INFO_DONE && engine) CreateCanvas(engine->GetConfig());
-        KeepPlacements(static_cast<TIVCollectionUtility*>(data));
+        // The engine releases its configuration with the collage.
+        if (code == TIV_RESPONSE_EVENT_DEINIT_DONE) m_pConfig = nullptr;
         if (IsFinal(code)) {
-            ++m_nFinalsSeen;
+            m_answers.push_back({code, static_cast<TIVCollectionUtility*>(data)});
             // Under the lock: a waiter woken by the final answer may destroy this
             // object as soon as it runs, so nothing here may touch it afterwards.
             m_answered.notify_all();
@@ -73,16 +78,15 @@ void TIVNativeResponse::TIVResponseN(int code, void* data) {
 
 int TIVNativeResponse::WaitForFinal(int timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    const size_t wanted = m_nFinalsTaken + 1;
-    if (!m_answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_nFinalsSeen >= wanted; }))
+    if (!m_answered.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !m_answers.empty(); }))
         return -1;
-    m_nFinalsTaken = wanted;
-    size_t finals = 0;
-    for (int code : m_codes) {
-        if (!IsFinal(code)) continue;
-        if (++finals == wanted) return code;
+    const Answer answer = m_answers.front();
+    m_answers.pop_front();
+    if (answer.placements) {
+        TIVReleasePlacementList(m_pPlacements);
+        m_pPlacements = answer.placements;
     }
-    return -1;
+    return answer.code;
 }
 
 std::vector<int> TIVNativeResponse::Codes() const {
@@ -93,6 +97,13 @@ std::vector<int> TIVNativeResponse::Codes() const {
 TIVCollectionUtility* TIVNativeResponse::Placements() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pPlacements;
+}
+
+TIVCollectionUtility* TIVNativeResponse::TakePlacements() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    TIVCollectionUtility* list = m_pPlacements;
+    m_pPlacements = nullptr;
+    return list;
 }
 
 TIVBuffer* TIVNativeResponse::Canvas() const {

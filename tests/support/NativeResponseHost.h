@@ -1,9 +1,7 @@
-// A native host of one collage, doing for its own memory what the Java bridge
-// does: it owns the engine interface, creates the canvas in host memory on
-// response 1 (stored as the output buffer of the configuration) and starts the
-// creation, and hands every final response to the thread waiting for it. The
-// response callback runs on the engine's worker and never blocks; every other
-// operation belongs to one host thread.
+// A native host of one collage for tests: the engine interface plus the native
+// response host (host/TIVNativeResponse), which creates the canvas on response 1
+// and starts the creation. Every final answer is handed, with its placement
+// records, to the thread waiting for it; every operation belongs to one host thread.
 //
 //   NativeResponseHost host;
 //   host.Create(config);                        // the engine takes over `config`
@@ -12,29 +10,23 @@
 //   host.End();                                 // de-initialise, wait for 3
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
 #include <vector>
 
 #include "PlacementList.h"
 #include "engine/TIVEngineIntf.h"
-#include "engine/TIVResponse.h"
-#include "pixel/TIVHostImageStore.h"
+#include "host/TIVNativeResponse.h"
 
 class TIVBuffer;
 class TIVConfig;
 
-class NativeResponseHost : public TIVResponse {
+class NativeResponseHost {
 public:
     // A final response: its code and, for the codes that carry one, the placement records.
     struct Answer {
         int code = 0;   // 0 when no answer came within the wait bound
         PlacementListPtr placements;
     };
-    // Sees every response on the worker thread before the host handles it.
-    using Observer = std::function<void(int code)>;
+    using Observer = TIVNativeResponse::Observer;
 
     NativeResponseHost();
     ~NativeResponseHost();   // ends a collage that is still running
@@ -54,28 +46,15 @@ public:
 
     // The next final response (everything but 1 and 4), in arrival order.
     Answer WaitForAnswer();
-    std::vector<int> Codes() const;   // every response so far, in order
+    std::vector<int> Codes() const { return m_response.Codes(); }   // every response so far
     // The canvas of the running collage; null before response 1 or when it
     // could not be made.
-    TIVBuffer* Canvas() const;
+    TIVBuffer* Canvas() const { return m_response.Canvas(); }
     TIVEngineIntf& Engine() { return m_engine; }
-    void SetObserver(Observer observer) { m_observer = std::move(observer); }
-
-    void TIVResponseN(int code, void* data) override;
+    void SetObserver(Observer observer) { m_response.SetObserver(std::move(observer)); }
 
 private:
-    void CreateCanvas();
-    void ReleaseCanvas();
-
+    TIVNativeResponse m_response;   // declared first: outlives the engine interface
     TIVEngineIntf m_engine;
-    TIVConfig* m_pConfig;   // the engine's, until response 3
-    TIVHostImageStore m_memory;
-    TIVBuffer* m_pCanvas;   // wrapper over m_memory
-    Observer m_observer;
     bool m_bRunning;
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_answered;
-    std::vector<int> m_codes;
-    std::deque<Answer> m_answers;
 };
