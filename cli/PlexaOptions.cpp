@@ -1,5 +1,6 @@
 #include "cli/PlexaOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -118,15 +119,21 @@ private:
             return ParseRotations(value, m_options.rotations) ||
                    Fail("bad --rotate '" + value + "': expected degrees per photo, multiples of 90, e.g. 0,90,0");
         }
-        if (arg == "--no-blend") return (m_options.blend = false, true);
-        if (arg == "--no-faces") return (m_options.faces = false, true);
-        if (arg == "--random") return (m_options.random = true, true);
-        if (arg == "--json") return (m_options.json = true, true);
-        if (arg == "-q" || arg == "--quiet") return (m_options.quiet = true, true);
-        if (arg == "-v") return (m_options.verbosity = std::max(m_options.verbosity, 1), true);
-        if (arg == "-vv") return (m_options.verbosity = 2, true);
-        if (arg == "-h" || arg == "--help") return (m_options.command = "help", true);
-        return Fail("unknown option " + arg);
+        return Switch(arg) || Fail("unknown option " + arg);
+    }
+
+    // The options without a value; false for any other text.
+    bool Switch(const std::string& arg) {
+        if (arg == "--no-blend") m_options.blend = false;
+        else if (arg == "--no-faces") m_options.faces = false;
+        else if (arg == "--random") m_options.random = true;
+        else if (arg == "--json") m_options.json = true;
+        else if (arg == "-q" || arg == "--quiet") m_options.quiet = true;
+        else if (arg == "-v") m_options.verbosity = std::max(m_options.verbosity, 1);
+        else if (arg == "-vv") m_options.verbosity = 2;
+        else if (arg == "-h" || arg == "--help") m_options.command = "help";
+        else return false;
+        return true;
     }
 
     const std::vector<std::string>& m_args;
@@ -135,17 +142,22 @@ private:
     size_t m_index = 1;
 };
 
+bool Refuse(std::string& error, const std::string& message) {
+    error = message;
+    return false;
+}
+
 bool CheckCreate(const std::vector<std::string>& operands, PlexaOptions& options, std::string& error) {
     options.photos = operands;
-    if (options.photos.size() < 2) return (error = "at least two photos are needed", false);
-    if (options.output.empty()) return (error = "no output file: give -o OUT.jpg or -o OUT.png", false);
+    if (options.photos.size() < 2) return Refuse(error, "at least two photos are needed");
+    if (options.output.empty()) return Refuse(error, "no output file: give -o OUT.jpg or -o OUT.png");
     const int given = static_cast<int>(options.photos.size());
     if (options.count == 0) options.count = std::min(given, kDefaultMaxShown);
     if (options.count < 2 || options.count > given)
-        return (error = "bad --count " + std::to_string(options.count) + ": expected 2 to " + std::to_string(given) +
-                        " (the number of photos given)", false);
+        return Refuse(error, "bad --count " + std::to_string(options.count) + ": expected 2 to " + std::to_string(given) +
+                        " (the number of photos given)");
     if (options.rotations.size() > options.photos.size())
-        return (error = "--rotate gives more angles than there are photos", false);
+        return Refuse(error, "--rotate gives more angles than there are photos");
     return true;
 }
 
@@ -153,12 +165,12 @@ bool CheckEdit(const std::vector<std::string>& operands, PlexaOptions& options, 
     const EditShape shape = kEdits.at(options.command);
     const size_t expected = 1 + shape.numbers + (shape.photo ? 1 : 0);
     if (operands.size() != expected)
-        return (error = options.command + " takes " + std::to_string(expected) + " operands (see plexa help)", false);
+        return Refuse(error, options.command + " takes " + std::to_string(expected) + " operands (see plexa help)");
     options.file = operands[0];
     for (int i = 0; i < shape.numbers; ++i) {
         int value;
         if (!ParseInt(operands[1 + i], value))
-            return (error = "bad number '" + operands[1 + i] + "' for " + options.command, false);
+            return Refuse(error, "bad number '" + operands[1 + i] + "' for " + options.command);
         options.numbers.push_back(value);
     }
     if (shape.photo) options.photos = {operands.back()};
@@ -168,7 +180,7 @@ bool CheckEdit(const std::vector<std::string>& operands, PlexaOptions& options, 
 }  // namespace
 
 bool ParsePlexaCommandLine(const std::vector<std::string>& args, PlexaOptions& options, std::string& error) {
-    if (args.empty()) return (error = "no command given (see plexa help)", false);
+    if (args.empty()) return Refuse(error, "no command given (see plexa help)");
     options.command = args[0];
     std::vector<std::string> operands;
     if (!Parser(args, options, error).Run(operands)) return false;
@@ -179,17 +191,17 @@ bool ParsePlexaCommandLine(const std::vector<std::string>& args, PlexaOptions& o
     }
     if (command == "create") return CheckCreate(operands, options, error);
     if (command == "demo") {
-        if (!operands.empty()) return (error = "demo takes no photos", false);
+        if (!operands.empty()) return Refuse(error, "demo takes no photos");
         if (options.output.empty()) options.output = "plexa-demo.jpg";
         return true;
     }
     if (command == "info") {
-        if (operands.size() != 1) return (error = "info takes one FILE", false);
+        if (operands.size() != 1) return Refuse(error, "info takes one FILE");
         options.file = operands[0];
         return true;
     }
     if (kEdits.count(command)) return CheckEdit(operands, options, error);
-    return (error = "unknown command '" + command + "' (see plexa help)", false);
+    return Refuse(error, "unknown command '" + command + "' (see plexa help)");
 }
 
 const char* PlexaUsage() {
