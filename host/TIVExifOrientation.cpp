@@ -1,6 +1,10 @@
 #include "host/TIVExifOrientation.h"
 
+#include <vector>
+
 #include <libexif/exif-data.h>
+
+#include "host/TIVHeifDecoder.h"
 
 namespace {
 
@@ -9,21 +13,35 @@ namespace {
 // 5 ("mirror, rotate 270 CW") and 7 ("mirror, rotate 90 CW").
 constexpr int kDegreesOfTag[9] = {0, 0, 0, 180, 180, 270, 90, 90, 270};
 
-int TagValue(ExifData* data) {
+// The Orientation value of `data` (0 when absent); releases `data`.
+int TakeTag(ExifData* data) {
+    if (!data) return 0;
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || entry->size < 2 ||
-        !entry->data)
-        return 0;
-    return exif_get_short(entry->data, exif_data_get_byte_order(data));
+    const bool usable = entry && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 &&
+                        entry->size >= 2 && entry->data;
+    const int tag = usable ? exif_get_short(entry->data, exif_data_get_byte_order(data)) : 0;
+    exif_data_unref(data);
+    return tag;
+}
+
+// libexif loads an EXIF block only behind its "Exif\0\0" header.
+int TagOfTiff(const std::vector<unsigned char>& tiff) {
+    if (tiff.empty()) return 0;
+    std::vector<unsigned char> block = {'E', 'x', 'i', 'f', 0, 0};
+    block.insert(block.end(), tiff.begin(), tiff.end());
+    return TakeTag(exif_data_new_from_data(block.data(), static_cast<unsigned int>(block.size())));
+}
+
+int HeifTag(const char* path) {
+    const int transformation = TIVHeifDecoder::TransformationTag(path);
+    return transformation != 0 ? transformation : TagOfTiff(TIVHeifDecoder::ExifTiff(path));
 }
 
 }  // namespace
 
 int TIVExifOrientation::Degrees(const char* path) {
     if (!path) return 0;
-    ExifData* data = exif_data_new_from_file(path);
-    if (!data) return 0;
-    const int tag = TagValue(data);
-    exif_data_unref(data);
+    const int tag = TIVHeifDecoder::Recognises(path) ? HeifTag(path)
+                                                     : TakeTag(exif_data_new_from_file(path));
     return tag >= 1 && tag <= 8 ? kDegreesOfTag[tag] : 0;
 }

@@ -1,5 +1,6 @@
-// The clockwise rotation that turns a photo upright, read from its EXIF
-// Orientation tag with libexif. Stateless; any thread.
+// The clockwise rotation that turns a photo upright, as its EXIF Orientation tag
+// defines it: read with libexif, or for a HEIF photo from the rotation and
+// mirroring the file gives its primary image. Stateless; any thread.
 #pragma once
 
 class TIVExifOrientation {
@@ -7,5 +8,11 @@ public:
     // Degrees 0, 90, 180 or 270: tag 1 -> 0, 6 -> 90, 3 -> 180, 8 -> 270; the
     // mirrored values give the rotation they carry (2 -> 0, 4 -> 180, 5 -> 270,
     // 7 -> 90). No file, no EXIF, no tag or an unknown value give 0.
+    // A HEIF photo (recognised by content) is mapped the same way from the
+    // EXIF value its irot/imir properties equal. Those properties are what HEIF
+    // readers apply when they show the image, so when the image carries any
+    // they decide and an EXIF tag inside the file is not read (phones write
+    // both, describing the same turn once); only an image without them falls
+    // back to the EXIF tag inside the file.
     static int Degrees(const char* path);
 };

@@ -6,13 +6,16 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
+#include "host/TIVHeifDecoder.h"
 
 namespace {
 
-// The one place that picks a reader for a file: OpenCV's imgcodecs for every
-// format the installed OpenCV reads. A reader for formats it lacks (HEIF
-// through libheif) joins here and hands back the same 8-bit BGR image.
+// The one place that picks a reader for a file, by its content rather than
+// its name: libheif for HEIF (HEIC, AVIF), which OpenCV lacks, and OpenCV's
+// imgcodecs for every other format. Both hand back the 8-bit BGR image as
+// stored, the file's own orientation not applied.
 cv::Mat ReadColour(const char* path) {
+    if (TIVHeifDecoder::Recognises(path)) return TIVHeifDecoder::ReadColour(path);
     return cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
 }
 

@@ -1,5 +1,6 @@
-// Decodes a photo file into host memory in one of the engine's formats, ignoring
-// the file's own orientation (the engine asks for it separately). The pixels
+// Decodes a photo file (any format OpenCV reads, and HEIC or AVIF through
+// libheif) into host memory in one of the engine's formats, ignoring the file's
+// own orientation (the engine asks for it separately). The pixels
 // belong to the given store under the buffer's key; the wrapper is the caller's.
 // Stateless; any thread.
 #pragma once

@@ -1,5 +1,6 @@
-// The desktop host services: OpenCV decoding into memory this host owns, EXIF
-// orientation through libexif, OpenCV face detection. Decoded images stay valid
+// The desktop host services: decoding into memory this host owns (OpenCV for
+// JPEG, PNG, WebP, TIFF, BMP; libheif for HEIC and AVIF), orientation from the
+// EXIF tag (libexif) or the HEIF rotation and mirror boxes, OpenCV face detection. Decoded images stay valid
 // until ReleaseAll(), which the owner calls when a collage ends (the engine
 // never frees host memory). Install it with TIVSetHostServices; any thread.
 #pragma once
@@ -19,7 +20,8 @@ public:
     // Faces found in `image` itself (so in its upright pixels); `path` and
     // `context` are not used.
     TIVCollectionUtility* FaceDetect(TIVBuffer* image, const char* path, void* context) override;
-    // From the file's EXIF tag; `key` and `context` are not used.
+    // From the file's EXIF tag, or a HEIF file's rotation and mirror boxes;
+    // `key` and `context` are not used.
     int GetImageOrientation(const char* path, int key, void* context) override;
 
     // Frees every decoded image: wrappers over them must no longer be used.

@@ -1,0 +1,364 @@
+#include "host/TIVHeifDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <libheif/heif.h>
+#include <opencv2/imgproc.hpp>
+
+#include "core/TIVLoggerUtility.h"
+
+namespace {
+
+// libheif registers its codecs in heif_init and frees them in heif_deinit; one
+// reference held from the first call to the end of the process covers every
+// call on every thread.
+struct LibheifSession {
+    LibheifSession() { heif_init(nullptr); }
+    ~LibheifSession() { heif_deinit(); }
+};
+
+void UseLibheif() { static const LibheifSession session; }
+
+// The bytes heif_check_filetype looks at: the 'ftyp' box with its brands.
+constexpr std::streamsize kFileTypeBytes = 512;
+
+}  // namespace
+
+bool TIVHeifDecoder::Recognises(const char* path) {
+    if (!path) return false;
+    std::ifstream file(path, std::ios::binary);
+    uint8_t start[kFileTypeBytes];
+    file.read(reinterpret_cast<char*>(start), kFileTypeBytes);
+    const int length = static_cast<int>(file.gcount());
+    UseLibheif();
+    // "Maybe" covers files whose main brand is the generic 'mif1': libheif
+    // decides when it reads them, and fails cleanly if they are not HEIF.
+    return length > 0 && heif_check_filetype(start, length) != heif_filetype_no;
+}
+
+namespace {
+
+struct ContextFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+// The file's primary image, or a null handle with libheif's reason. The
+// handle refers into the context, so both live and die together.
+struct PrimaryImage {
+    std::unique_ptr<heif_context, ContextFree> context;
+    std::unique_ptr<heif_image_handle, HandleRelease> handle;
+    std::string failure;
+};
+
+PrimaryImage OpenPrimary(const char* path) {
+    UseLibheif();
+    PrimaryImage primary;
+    primary.context.reset(heif_context_alloc());
+    if (!primary.context) {
+        primary.failure = "out of memory";
+        return primary;
+    }
+    heif_error error = heif_context_read_from_file(primary.context.get(), path, nullptr);
+    heif_image_handle* handle = nullptr;
+    if (error.code == heif_error_Ok)
+        error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
+    primary.handle.reset(handle);
+    if (error.code != heif_error_Ok) primary.failure = error.message;
+    return primary;
+}
+
+// Interleaved 8-bit RGB of the stored image, deeper samples reduced by libheif:
+// ignoring the transformations keeps the pixels as the JPEG path keeps them
+// (orientation is asked for separately).
+std::unique_ptr<heif_image, ImageRelease> DecodeAsStored(const heif_image_handle* handle,
+                                                         std::string& failure) {
+    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+    if (!options) {
+        failure = "out of memory";
+        return nullptr;
+    }
+    options->ignore_transformations = 1;
+    heif_image* image = nullptr;
+    const heif_error error = heif_decode_image(handle, &image, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGB, options.get());
+    if (error.code != heif_error_Ok) failure = error.message;
+    return std::unique_ptr<heif_image, ImageRelease>(error.code == heif_error_Ok ? image : nullptr);
+}
+
+// A BGR copy of the decoded plane; empty when libheif handed back no plane.
+cv::Mat ToBgr(const heif_image* image) {
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(image, heif_channel_interleaved);
+    const int height = heif_image_get_height(image, heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0 || stride < width * 3) return cv::Mat();
+    const cv::Mat rgb(height, width, CV_8UC3, const_cast<uint8_t*>(plane), static_cast<size_t>(stride));
+    cv::Mat bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+}  // namespace
+
+cv::Mat TIVHeifDecoder::ReadColour(const char* path) {
+    if (!path) return cv::Mat();
+    PrimaryImage primary = OpenPrimary(path);
+    std::string failure = primary.failure;
+    std::unique_ptr<heif_image, ImageRelease> image;
+    if (primary.handle) image = DecodeAsStored(primary.handle.get(), failure);
+    cv::Mat bgr = image ? ToBgr(image.get()) : cv::Mat();
+    if (bgr.empty())
+        TIVDebugMsgException("NativeHost: libheif cannot read %s: %s", path,
+                             failure.empty() ? "no image plane" : failure.c_str());
+    return bgr;
+}
+
+namespace {
+
+// --- The file's boxes, read without libheif: its interface of this version
+// gives no access to the transformation properties of an item.
+
+constexpr uint32_t FourCC(const char (&code)[5]) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
+}
+
+// A bounded run of bytes: every read checks the end, so a size or count field
+// that lies can only cut parsing short, never reach outside the data.
+struct Bytes {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+
+    // The big-endian number of `width` bytes at `offset`; false past the end.
+    bool Read(size_t offset, size_t width, uint64_t& value) const {
+        if (offset > size || width > size - offset) return false;
+        value = 0;
+        for (size_t i = 0; i < width; ++i) value = value << 8 | data[offset + i];
+        return true;
+    }
+    Bytes From(size_t offset) const {
+        return offset >= size ? Bytes{} : Bytes{data + offset, size - offset};
+    }
+};
+
+struct BoxHeader {
+    uint32_t type = 0;
+    uint64_t size = 0;         // header included
+    size_t headerSize = 0;
+};
+
+// The header at the start of `bytes`, where `room` bytes remain in the
+// enclosing box or file; false when it is cut short or does not fit the room.
+bool ParseHeader(Bytes bytes, uint64_t room, BoxHeader& header) {
+    uint64_t size = 0, type = 0;
+    if (!bytes.Read(0, 4, size) || !bytes.Read(4, 4, type)) return false;
+    header.type = static_cast<uint32_t>(type);
+    header.headerSize = 8;
+    if (size == 1) {   // a 64-bit size follows the type
+        if (!bytes.Read(8, 8, size)) return false;
+        header.headerSize = 16;
+    } else if (size == 0) {   // the box runs to the end of its container
+        size = room;
+    }
+    header.size = size;
+    return size >= header.headerSize && size <= room;
+}
+
+struct Box {
+    uint32_t type = 0;
+    Bytes body;
+};
+
+// The boxes directly inside `container`, in order, up to the first that does
+// not fit.
+std::vector<Box> Children(Bytes container) {
+    std::vector<Box> boxes;
+    size_t offset = 0;
+    BoxHeader header;
+    while (ParseHeader(container.From(offset), container.size - offset, header)) {
+        const Bytes body{container.data + offset + header.headerSize,
+                         static_cast<size_t>(header.size) - header.headerSize};
+        boxes.push_back(Box{header.type, body});
+        offset += static_cast<size_t>(header.size);
+    }
+    return boxes;
+}
+
+const Box* FindBox(const std::vector<Box>& boxes, uint32_t type) {
+    for (const Box& box : boxes)
+        if (box.type == type) return &box;
+    return nullptr;
+}
+
+// A metadata box larger than this is not a photo's; refusing it bounds what a
+// damaged file can make us read.
+constexpr uint64_t kMaxMetaBytes = 16u << 20;
+
+// The body of the file's top-level 'meta' box; empty when there is none or it
+// is cut short or oversized.
+std::vector<uint8_t> ReadMetaBody(const char* path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    const std::streamoff end = file ? static_cast<std::streamoff>(file.tellg()) : -1;
+    if (end <= 0) return {};
+    const uint64_t fileSize = static_cast<uint64_t>(end);
+    uint64_t offset = 0;
+    BoxHeader header;
+    while (offset < fileSize) {
+        uint8_t start[16];
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(reinterpret_cast<char*>(start), sizeof start);
+        const Bytes available{start, static_cast<size_t>(file.gcount())};
+        file.clear();   // a short read at the end of the file is expected
+        if (!ParseHeader(available, fileSize - offset, header)) return {};
+        if (header.type == FourCC("meta")) {
+            const uint64_t bodySize = header.size - header.headerSize;
+            if (bodySize > kMaxMetaBytes) return {};
+            std::vector<uint8_t> body(static_cast<size_t>(bodySize));
+            file.seekg(static_cast<std::streamoff>(offset + header.headerSize));
+            file.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(bodySize));
+            return static_cast<uint64_t>(file.gcount()) == bodySize ? body : std::vector<uint8_t>();
+        }
+        offset += header.size;
+    }
+    return {};
+}
+
+// Full boxes ('meta', 'pitm', 'ipma') open with a version byte and 24 flag bits.
+struct FullBox {
+    uint64_t version = 0, flags = 0;
+    Bytes content;
+};
+
+bool ParseFullBox(Bytes body, FullBox& box) {
+    if (!body.Read(0, 1, box.version) || !body.Read(1, 3, box.flags)) return false;
+    box.content = body.From(4);
+    return true;
+}
+
+bool PrimaryItem(const Box* pitm, uint64_t& item) {
+    FullBox box;
+    return pitm && ParseFullBox(pitm->body, box) && box.content.Read(0, box.version == 0 ? 2 : 4, item);
+}
+
+// The property indexes (1-based into 'ipco') one 'ipma' box associates with
+// `item`, in its order. An entry cut short is left out whole.
+std::vector<uint64_t> AssociatedProperties(const Box& ipma, uint64_t item) {
+    std::vector<uint64_t> indexes;
+    FullBox box;
+    uint64_t entries = 0;
+    if (!ParseFullBox(ipma.body, box) || !box.content.Read(0, 4, entries)) return indexes;
+    const size_t idWidth = box.version < 1 ? 2 : 4;
+    const size_t indexWidth = (box.flags & 1) ? 2 : 1;
+    const uint64_t indexMask = (box.flags & 1) ? 0x7FFF : 0x7F;   // the top bit marks "essential"
+    size_t offset = 4;
+    for (uint64_t e = 0; e < entries; ++e) {
+        uint64_t id = 0, count = 0;
+        if (!box.content.Read(offset, idWidth, id) || !box.content.Read(offset + idWidth, 1, count))
+            break;
+        offset += idWidth + 1;
+        if (count * indexWidth > box.content.size - std::min(offset, box.content.size)) break;
+        for (uint64_t a = 0; a < count; ++a, offset += indexWidth) {
+            uint64_t association = 0;
+            box.content.Read(offset, indexWidth, association);   // fits: checked above
+            if (id == item) indexes.push_back(association & indexMask);
+        }
+    }
+    return indexes;
+}
+
+// Rotation and mirroring composed so far, as "mirror left-right if `mirrored`,
+// then turn `clockwise` degrees": the form in which the EXIF Orientation
+// values are defined.
+struct Transformation {
+    bool present = false;
+    bool mirrored = false;
+    int clockwise = 0;
+
+    // irot: `quarters` quarter turns anticlockwise.
+    void Rotate(int quarters) {
+        clockwise = (clockwise + 360 - 90 * quarters) % 360;
+        present = true;
+    }
+    // imir: axis 1 mirrors left-right, axis 0 top-bottom (a left-right mirror
+    // then a half turn). Mirroring after a turn equals mirroring first and
+    // turning the other way.
+    void Mirror(int axis) {
+        clockwise = ((axis == 1 ? 0 : 180) + 360 - clockwise) % 360;
+        mirrored = !mirrored;
+        present = true;
+    }
+    int Tag() const {
+        // EXIF Orientation of each (mirrored, clockwise / 90).
+        static const int kTags[2][4] = {{1, 6, 3, 8}, {2, 7, 4, 5}};
+        return kTags[mirrored ? 1 : 0][clockwise / 90];
+    }
+};
+
+void Apply(const Box& property, Transformation& transformation) {
+    uint64_t value = 0;
+    if (!property.body.Read(0, 1, value)) return;
+    if (property.type == FourCC("irot"))
+        transformation.Rotate(static_cast<int>(value & 3));
+    else if (property.type == FourCC("imir"))
+        transformation.Mirror(static_cast<int>(value & 1));
+}
+
+int TransformationTagOfMeta(Bytes metaBody) {
+    FullBox meta;
+    if (!ParseFullBox(metaBody, meta)) return 0;
+    const std::vector<Box> boxes = Children(meta.content);
+    uint64_t item = 0;
+    const Box* iprp = FindBox(boxes, FourCC("iprp"));
+    if (!PrimaryItem(FindBox(boxes, FourCC("pitm")), item) || !iprp) return 0;
+    const std::vector<Box> containers = Children(iprp->body);
+    const Box* ipco = FindBox(containers, FourCC("ipco"));
+    if (!ipco) return 0;
+    const std::vector<Box> properties = Children(ipco->body);
+    Transformation transformation;
+    for (const Box& ipma : containers) {
+        if (ipma.type != FourCC("ipma")) continue;
+        for (uint64_t index : AssociatedProperties(ipma, item))
+            if (index >= 1 && index <= properties.size()) Apply(properties[index - 1], transformation);
+    }
+    return transformation.present ? transformation.Tag() : 0;
+}
+
+}  // namespace
+
+int TIVHeifDecoder::TransformationTag(const char* path) {
+    if (!path) return 0;
+    const std::vector<uint8_t> meta = ReadMetaBody(path);
+    return TransformationTagOfMeta(Bytes{meta.data(), meta.size()});
+}
+
+std::vector<unsigned char> TIVHeifDecoder::ExifTiff(const char* path) {
+    if (!path) return {};
+    const PrimaryImage primary = OpenPrimary(path);
+    heif_item_id id = 0;
+    if (!primary.handle ||
+        heif_image_handle_get_list_of_metadata_block_IDs(primary.handle.get(), "Exif", &id, 1) < 1)
+        return {};
+    std::vector<unsigned char> block(heif_image_handle_get_metadata_size(primary.handle.get(), id));
+    // The block opens with the 32-bit offset of the TIFF header after it.
+    uint64_t offset = 0;
+    if (block.size() < 4 ||
+        heif_image_handle_get_metadata(primary.handle.get(), id, block.data()).code != heif_error_Ok ||
+        !Bytes{block.data(), block.size()}.Read(0, 4, offset) || offset > block.size() - 4)
+        return {};
+    return std::vector<unsigned char>(block.begin() + 4 + static_cast<std::ptrdiff_t>(offset), block.end());
+}
