@@ -116,11 +116,18 @@ void ScalePlane(const Plane<Unit>& source, int x, int y, int cropWidth, int crop
     const long long ystep = FixedStep(cropHeight, outHeight);
     std::vector<int> columns(static_cast<size_t>(outWidth));
     for (int i = 0; i < outWidth; ++i) columns[i] = SampleIndex(x, xstep, i, source.width);
+    int previous = -1;
     for (int j = 0; j < outHeight; ++j) {
         const int r = SampleIndex(y, ystep, j, source.height);
-        const Unit* row = source.pixels + Product(r, source.width);
         Unit* target = out + Product(j, outWidth);
+        if (r == previous) {
+            // An enlargement samples the same source row again: the row just made is it.
+            std::memcpy(target, target - outWidth, Product(outWidth, sizeof(Unit)));
+            continue;
+        }
+        const Unit* row = source.pixels + Product(r, source.width);
         for (int i = 0; i < outWidth; ++i) target[i] = row[columns[i]];
+        previous = r;
     }
 }
 
