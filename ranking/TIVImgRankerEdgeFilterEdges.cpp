@@ -29,9 +29,10 @@ TIVBuffer* TIVImgRankerEdgeFilter::EdgeDetect(const unsigned char* grey, int wid
     for (int y = 1; y + 1 < height; ++y) {
         const unsigned char* row = grey + static_cast<size_t>(y) * width;
         unsigned char* outRow = out + static_cast<size_t>(y) * width;
-        for (int x = 1; x + 1 < width; ++x) {
-            if (LaplacianResponse(row - width, row, row + width, x) >= threshold) outRow[x] = kEdge;
-        }
+        // Every inner pixel is written, edge or not: a store without a branch
+        // lets the compiler run the row through vector instructions.
+        for (int x = 1; x + 1 < width; ++x)
+            outRow[x] = LaplacianResponse(row - width, row, row + width, x) >= threshold ? kEdge : 0;
     }
     return edgeMap;
 }
