@@ -106,6 +106,15 @@ long long FixedStep(int cropExtent, int outExtent) {
     return static_cast<long long>(cropExtent) * 256 / outExtent;
 }
 
+// Whether the table of source columns is one unbroken run, as for a crop
+// inside the source kept at its size: each output row is then a plain copy of
+// a stretch of its source row.
+bool IsUnbrokenRun(const std::vector<int>& columns) {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i] != columns[0] + static_cast<int>(i)) return false;
+    return true;
+}
+
 // Nearest-neighbour scaling of the crop at (x, y) of `source` into the
 // outWidth x outHeight units at `out`, through one table of source columns.
 template <typename Unit>
@@ -116,6 +125,7 @@ void ScalePlane(const Plane<Unit>& source, int x, int y, int cropWidth, int crop
     const long long ystep = FixedStep(cropHeight, outHeight);
     std::vector<int> columns(static_cast<size_t>(outWidth));
     for (int i = 0; i < outWidth; ++i) columns[i] = SampleIndex(x, xstep, i, source.width);
+    const bool unbroken = IsUnbrokenRun(columns);
     int previous = -1;
     for (int j = 0; j < outHeight; ++j) {
         const int r = SampleIndex(y, ystep, j, source.height);
@@ -126,7 +136,10 @@ void ScalePlane(const Plane<Unit>& source, int x, int y, int cropWidth, int crop
             continue;
         }
         const Unit* row = source.pixels + Product(r, source.width);
-        for (int i = 0; i < outWidth; ++i) target[i] = row[columns[i]];
+        if (unbroken)
+            std::memcpy(target, row + columns[0], Product(outWidth, sizeof(Unit)));
+        else
+            for (int i = 0; i < outWidth; ++i) target[i] = row[columns[i]];
         previous = r;
     }
 }

@@ -218,17 +218,19 @@ int TIVImageStitching::blendImages(TIVBuffer* image, TIVBuffer* canvas, int w, i
         rect.height = strip.height;
         std::unique_ptr<TIVBuffer> piece(TIVUtility::TIVCropImageN(image, &rect, format));
         if (!piece || !piece->GetBuffer()) continue;
-        std::vector<unsigned char> mask(static_cast<size_t>(strip.width) * strip.height);
+        // Left unset: the mask generator writes every weight of a non-empty strip.
+        std::unique_ptr<unsigned char[]> mask(
+            new unsigned char[static_cast<size_t>(strip.width) * strip.height]);
         const int cx = x + strip.x, cy = y + strip.y;
-        generateMaskEx(strip.width, strip.height, W, H, cx, cy, strip.side, mask.data());
+        generateMaskEx(strip.width, strip.height, W, H, cx, cy, strip.side, mask.get());
         if (format == TIV_PIXEL_FORMAT_YUV420P) {
-            blendYuv420PComponents(piece.get(), canvas, mask.data(), W, cx, cy);
+            blendYuv420PComponents(piece.get(), canvas, mask.get(), W, cx, cy);
             TIVUtility::TIVPasteYUV420Buffer(image, piece.get(), strip.x, strip.y, 0, 0);
         } else {
             if (format == TIV_PIXEL_FORMAT_RGB565)
-                blendRgb565Components(piece.get(), canvas, mask.data(), W, cx, cy);
+                blendRgb565Components(piece.get(), canvas, mask.get(), W, cx, cy);
             else
-                blendArgb8888Components(piece.get(), canvas, mask.data(), W, cx, cy);
+                blendArgb8888Components(piece.get(), canvas, mask.get(), W, cx, cy);
             CopyRows(piece.get(), image, w, h, strip.x, strip.y, UnitBytes(format));
         }
     }

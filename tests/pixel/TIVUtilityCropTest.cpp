@@ -1,5 +1,6 @@
 #include <climits>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,29 @@ int Sample(int origin, int crop, int out, int i, int limit) {
     const int index =
         origin + static_cast<int>((static_cast<long long>(i) * (crop * 256 / out)) >> 8);
     return index < 0 ? 0 : (index >= limit ? limit - 1 : index);
+}
+
+// A crop-resize of the numbered 8 x 6 image: crop extent, origin, output size.
+struct ScaleCase {
+    int cropW, cropH, x, y, outW, outH;
+};
+
+// Every output pixel of every case, in both unit formats, is the source pixel
+// that Sample picks on each axis.
+void ExpectNearestSamplesOfNumberedImage(const std::vector<ScaleCase>& cases) {
+    for (const UnitScaler& s : kUnitScalers) {
+        auto image = NumberedImage(8, 6, s.format);
+        for (const ScaleCase& c : cases) {
+            std::unique_ptr<TIVBuffer> out(
+                s.scale(image.get(), c.cropW, c.cropH, c.x, c.y, c.outW, c.outH));
+            ASSERT_NE(out, nullptr);
+            for (int j = 0; j < c.outH; ++j)
+                for (int i = 0; i < c.outW; ++i)
+                    ASSERT_EQ(UnitAt(*out, i, j), Index(8, Sample(c.x, c.cropW, c.outW, i, 8),
+                                                        Sample(c.y, c.cropH, c.outH, j, 6)))
+                        << "crop at " << c.x << "," << c.y << " pixel " << i << "," << j;
+        }
+    }
 }
 
 const char kOverflowSize[] =
@@ -183,28 +207,25 @@ TEST(CropResize, SamplesWith24Point8Steps) {
 }
 
 TEST(CropResize, CropsPastTheBorderRepeatTheEdgePixels) {
-    struct Case {
-        int cropW, cropH, x, y, outW, outH;
-    } cases[] = {
+    const std::vector<ScaleCase> cases = {
         {4, 4, -2, -2, 4, 4},        // sticks out top-left
         {6, 5, 5, 3, 6, 5},          // sticks out bottom-right
         {4, 4, 50, -40, 4, 4},       // wholly outside
         {30, 20, -10, -6, 15, 10},   // larger than the source
         {-4, -4, 2, 2, 3, 3},        // negative crop extents
     };
-    for (const UnitScaler& s : kUnitScalers) {
-        auto image = NumberedImage(8, 6, s.format);
-        for (const Case& c : cases) {
-            std::unique_ptr<TIVBuffer> out(
-                s.scale(image.get(), c.cropW, c.cropH, c.x, c.y, c.outW, c.outH));
-            ASSERT_NE(out, nullptr);
-            for (int j = 0; j < c.outH; ++j)
-                for (int i = 0; i < c.outW; ++i)
-                    ASSERT_EQ(UnitAt(*out, i, j), Index(8, Sample(c.x, c.cropW, c.outW, i, 8),
-                                                        Sample(c.y, c.cropH, c.outH, j, 6)))
-                        << "crop x " << c.x << " at " << i << "," << j;
-        }
-    }
+    ExpectNearestSamplesOfNumberedImage(cases);
+}
+
+TEST(CropResize, CropsKeptAtTheirWidthCopyTheirSourceRows) {
+    const std::vector<ScaleCase> cases = {
+        {3, 2, 1, 1, 3, 2},   // inside the source
+        {8, 6, 0, 0, 8, 6},   // the whole source
+        {5, 4, 3, 2, 5, 4},   // reaching the bottom-right corner
+        {4, 2, 5, 0, 4, 2},   // one column past the right edge
+        {4, 2, 2, 1, 4, 5},   // same width, rows repeated
+    };
+    ExpectNearestSamplesOfNumberedImage(cases);
 }
 
 TEST(CropResize, OutputSizesBelowOneGiveNull) {
