@@ -204,3 +204,11 @@ bool StoredPhotos(const std::string& file, std::vector<std::string>& photos, std
     }
     return true;
 }
+
+bool StoredCanvasSize(const std::string& file, int* width, int* height, std::string& error) {
+    StoredCollage stored;
+    if (!Load(file, stored, error)) return false;
+    *width = Int(*stored.config, TIV_CONFIG_COLLAGE_WIDTH);
+    *height = Int(*stored.config, TIV_CONFIG_COLLAGE_HEIGHT);
+    return true;
+}

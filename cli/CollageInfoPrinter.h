@@ -13,3 +13,7 @@ bool DescribeCollage(const std::string& file, bool json, std::string& out, std::
 // The photo paths a saved collage refers to, in the order stored; false with
 // `error` when the file holds no readable collage description.
 bool StoredPhotos(const std::string& file, std::vector<std::string>& photos, std::string& error);
+
+// The canvas size a saved collage was made for; false with `error` when the
+// file holds no readable collage description.
+bool StoredCanvasSize(const std::string& file, int* width, int* height, std::string& error);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "cli/CollageInfoPrinter.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVConfig.h"
 #include "core/TIVString.h"
@@ -89,6 +90,7 @@ bool CollageRun::Await(int expected, const std::string& what, std::string& error
 }
 
 bool CollageRun::Create(const PlexaOptions& options, std::string& error) {
+    m_native.SetCanvasSize(options.width, options.height);
     TIVConfig* config = BuildConfig(options);
     m_response.Attach(m_engine.get(), config);
     if (m_engine->InitCollage(config) != 1) {
@@ -101,6 +103,10 @@ bool CollageRun::Create(const PlexaOptions& options, std::string& error) {
 }
 
 bool CollageRun::Load(const std::string& file, std::string& error) {
+    // The photos must decode to the sizes they had when the collage was made.
+    int width = 0, height = 0;
+    if (!StoredCanvasSize(file, &width, &height, error)) return false;
+    m_native.SetCanvasSize(width, height);
     std::string path = file;
     if (m_engine->LoadROIInfo(&path[0]) != 1) {
         error = "cannot load '" + file + "'";

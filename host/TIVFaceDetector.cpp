@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -95,19 +96,35 @@ struct TIVFaceDetector::Cascade {
     cv::CascadeClassifier classifier;
 };
 
-TIVFaceDetector::TIVFaceDetector(std::string cascadePath)
-    : m_cascadePath(std::move(cascadePath)), m_bLoadTried(false) {}
+std::unique_ptr<TIVFaceDetector::Cascade> TIVFaceDetector::LoadCascade(const std::string& path) {
+    auto cascade = std::make_unique<Cascade>();
+    try {
+        if (cascade->classifier.load(path)) return cascade;
+    } catch (const std::exception&) {
+    }
+    return nullptr;
+}
 
+TIVFaceDetector::TIVFaceDetector(std::string cascadePath) : m_cascadePath(std::move(cascadePath)) {}
+
+// A load under way is waited for by its future (one from std::async does).
 TIVFaceDetector::~TIVFaceDetector() = default;
 
-bool TIVFaceDetector::Load() {
-    if (!m_bLoadTried) {
-        m_bLoadTried = true;
-        auto cascade = std::make_unique<Cascade>();
+void TIVFaceDetector::StartLoading() {
+    std::call_once(m_loadStarted, [this] {
         try {
-            if (cascade->classifier.load(m_cascadePath)) m_pCascade = std::move(cascade);
-        } catch (const std::exception&) {
+            m_pendingCascade = std::async(std::launch::async, LoadCascade, m_cascadePath);
+        } catch (const std::system_error&) {
+            // No thread to spare: the first detection loads it itself.
+            m_pendingCascade = std::async(std::launch::deferred, LoadCascade, m_cascadePath);
         }
+    });
+}
+
+bool TIVFaceDetector::Loaded() {
+    StartLoading();
+    if (m_pendingCascade.valid()) {
+        m_pCascade = m_pendingCascade.get();
         if (!m_pCascade)
             TIVDebugMsgException("NativeHost: cannot load face cascade %s", m_cascadePath.c_str());
     }
@@ -122,7 +139,7 @@ TIVCollectionUtility* TIVFaceDetector::Detect(const TIVBuffer& image) {
         const cv::Mat search = SearchImage(image, &scale);
         if (search.empty()) return nullptr;
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!Load()) return nullptr;
+        if (!Loaded()) return nullptr;
         m_pCascade->classifier.detectMultiScale(search, found, kScaleStep, kMinNeighbours, 0,
                                                 cv::Size(kMinFaceSide, kMinFaceSide));
     } catch (const std::exception&) {

@@ -1,9 +1,11 @@
 // Face detection for the native host: a Haar cascade of OpenCV run on a reduced
 // grey copy of a decoded image, rectangles mapped back to the image's pixels.
-// Owns its classifier, loaded on first use; Detect may be called from any
-// thread (calls are serialised, as one classifier is not re-entrant).
+// Owns its classifier, loaded on a background thread from StartLoading() or
+// on first use; any thread may call either (detections are serialised, as one
+// classifier is not re-entrant). The destructor waits for a load under way.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,6 +24,10 @@ public:
     TIVFaceDetector(const TIVFaceDetector&) = delete;
     TIVFaceDetector& operator=(const TIVFaceDetector&) = delete;
 
+    // Starts loading the cascade on a background thread unless it has been
+    // started already; returns at once.
+    void StartLoading();
+
     // A new list of TIVImgWindowDimension faces in pixels of `image` (RGB565,
     // ARGB8888 or YUV420P), possibly empty; null when the image has no pixels or
     // another format, or the cascade cannot be loaded.
@@ -30,10 +36,15 @@ public:
 private:
     struct Cascade;
 
-    bool Load();
+    // Runs on the loading thread: touches nothing but its own classifier.
+    static std::unique_ptr<Cascade> LoadCascade(const std::string& path);
+
+    // Waits for the load; call with m_mutex held.
+    bool Loaded();
 
     std::mutex m_mutex;
     std::string m_cascadePath;
+    std::once_flag m_loadStarted;
+    std::future<std::unique_ptr<Cascade>> m_pendingCascade;
     std::unique_ptr<Cascade> m_pCascade;
-    bool m_bLoadTried;
 };

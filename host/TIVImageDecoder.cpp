@@ -7,16 +7,34 @@
 
 #include "core/TIVLoggerUtility.h"
 #include "host/TIVHeifDecoder.h"
+#include "host/TIVJpegReduction.h"
 
 namespace {
+
+// The OpenCV read mode for `path`: a JPEG much larger than the canvas is
+// decoded reduced by libjpeg itself (faster, and the engine's nearest-neighbour
+// scaling then starts closer to the cell). The reduction depends on the file
+// and the canvas size only, so a photo decodes to the same size every time the
+// same collage is made or loaded.
+int ReadMode(const char* path, int canvasWidth, int canvasHeight) {
+    int width = 0, height = 0;
+    const int divisor = TIVJpegReduction::ReadFrameSize(path, &width, &height)
+                            ? TIVJpegReduction::Divisor(width, height, canvasWidth, canvasHeight)
+                            : 1;
+    const int colour = divisor == 8   ? cv::IMREAD_REDUCED_COLOR_8
+                       : divisor == 4 ? cv::IMREAD_REDUCED_COLOR_4
+                       : divisor == 2 ? cv::IMREAD_REDUCED_COLOR_2
+                                      : cv::IMREAD_COLOR;
+    return colour | cv::IMREAD_IGNORE_ORIENTATION;
+}
 
 // The one place that picks a reader for a file, by its content rather than
 // its name: libheif for HEIF (HEIC, AVIF), which OpenCV lacks, and OpenCV's
 // imgcodecs for every other format. Both hand back the 8-bit BGR image as
 // stored, the file's own orientation not applied.
-cv::Mat ReadColour(const char* path) {
+cv::Mat ReadColour(const char* path, int canvasWidth, int canvasHeight) {
     if (TIVHeifDecoder::Recognises(path)) return TIVHeifDecoder::ReadColour(path);
-    return cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    return cv::imread(path, ReadMode(path, canvasWidth, canvasHeight));
 }
 
 // Converts straight into the host block: one pass, no intermediate image.
@@ -48,9 +66,10 @@ bool ConvertInto(const cv::Mat& bgr, e_TIVBufferPixelFormat format, unsigned cha
 
 // The 8-bit BGR image of the file, cut to what `format` can hold (I420 needs
 // even sizes); empty when the file cannot be read.
-cv::Mat ReadFitted(const char* path, e_TIVBufferPixelFormat format) {
+cv::Mat ReadFitted(const char* path, e_TIVBufferPixelFormat format, int canvasWidth,
+                   int canvasHeight) {
     try {
-        cv::Mat bgr = ReadColour(path);
+        cv::Mat bgr = ReadColour(path, canvasWidth, canvasHeight);
         if (format != TIV_PIXEL_FORMAT_YUV420P || bgr.empty()) return bgr;
         return bgr(cv::Rect(0, 0, bgr.cols & ~1, bgr.rows & ~1));
     } catch (const std::exception&) {
@@ -61,9 +80,10 @@ cv::Mat ReadFitted(const char* path, e_TIVBufferPixelFormat format) {
 }  // namespace
 
 TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,
-                                   TIVHostImageStore& store) {
+                                   TIVHostImageStore& store, int canvasWidth,
+                                   int canvasHeight) {
     if (!path) return nullptr;
-    const cv::Mat bgr = ReadFitted(path, format);
+    const cv::Mat bgr = ReadFitted(path, format, canvasWidth, canvasHeight);
     TIVBuffer* image = bgr.empty() ? nullptr : store.NewImage(bgr.cols, bgr.rows, format);
     if (image && !ConvertInto(bgr, format, image->GetBuffer())) {
         store.Release(image->GetKey());

@@ -19,6 +19,9 @@ public:
     //             planes are exactly a quarter of the luma plane and every way
     //             the engine addresses them agrees. A 1-pixel-wide or -high
     //             image cannot be decoded in this format.
+    // A JPEG is decoded reduced by 1/2, 1/4 or 1/8 when it stays at least as
+    // large as a canvas of `canvasWidth` x `canvasHeight` (see
+    // TIVJpegReduction); a canvas size of 0 reduces nothing.
     static TIVBuffer* Decode(const char* path, e_TIVBufferPixelFormat format,
-                             TIVHostImageStore& store);
+                             TIVHostImageStore& store, int canvasWidth, int canvasHeight);
 };

@@ -7,8 +7,23 @@
 
 TIVNativeHost::TIVNativeHost(std::string cascadePath) : m_faces(std::move(cascadePath)) {}
 
+void TIVNativeHost::SetCanvasSize(int width, int height) {
+    std::lock_guard<std::mutex> lock(m_canvasMutex);
+    m_nCanvasWidth = width;
+    m_nCanvasHeight = height;
+}
+
+void TIVNativeHost::CanvasSize(int* width, int* height) const {
+    std::lock_guard<std::mutex> lock(m_canvasMutex);
+    *width = m_nCanvasWidth;
+    *height = m_nCanvasHeight;
+}
+
 TIVBuffer* TIVNativeHost::DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format) {
-    return TIVImageDecoder::Decode(path, format, m_images);
+    m_faces.StartLoading();
+    int width = 0, height = 0;
+    CanvasSize(&width, &height);
+    return TIVImageDecoder::Decode(path, format, m_images, width, height);
 }
 
 TIVCollectionUtility* TIVNativeHost::FaceDetect(TIVBuffer* image, const char*, void*) {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,4 +94,15 @@ TEST(NativeHostFaces, ImagesItCannotSearchGiveNull) {
     TIVBuffer image(64, 64, TIV_PIXEL_FORMAT_ARGB8888);
     image.SetBufferWithValue(128);
     EXPECT_EQ(withoutCascade.FaceDetect(&image, "a.jpg", nullptr), nullptr);
+}
+
+TEST(NativeHostFaces, DetectionsRacingTheBackgroundCascadeLoadAllFindTheFace) {
+    TIVNativeHost host;
+    const std::string path = SamplePhoto("messi5.jpg");
+    std::vector<size_t> found(4, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < found.size(); ++i)
+        threads.emplace_back([&, i] { found[i] = Faces(host, path, TIV_PIXEL_FORMAT_YUV420P).size(); });
+    for (std::thread& t : threads) t.join();
+    for (size_t count : found) EXPECT_EQ(count, 1u);
 }
