@@ -173,7 +173,22 @@ int TIVROIPlacement::TIVRoiPlacementDoProcess(TIVImageAnalysisInfo* info) {
     AdjustCellSizes(info->m_pCellList, width, height);
     TIVDisplayCellInfo(info->m_pCellList);
     info->m_pCellList->TIVSortList(TIV_SORT_MERGED_RECT);
+    if (!EveryCellHasArea(info->m_pCellList)) {
+        TIVDebugMsgException("TIVRoiPlacementDoProcess: a %d x %d canvas has no room for %d cells", width, height,
+                             info->m_pCellList->TIVGetCount());
+        return -2;
+    }
     return 1;
+}
+
+// A cell without pixels would show nothing of its photo; a canvas that leaves
+// one is too small for the collage.
+bool TIVROIPlacement::EveryCellHasArea(TIVCollectionUtility* cells) {
+    for (int i = 0; i < cells->TIVGetCount(); ++i) {
+        const TIVImgWindowDimension* cell = CellAt(cells, i);
+        if (cell->width < 1 || cell->height < 1) return false;
+    }
+    return true;
 }
 
 // Landscape canvases move the edges around tall and wide cells, portrait ones

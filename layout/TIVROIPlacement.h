@@ -36,4 +36,5 @@ public:
 private:
     static TIVImgWindowDimension* CellAt(TIVCollectionUtility* cells, int index);
     void AdjustCellSizes(TIVCollectionUtility* cells, int width, int height);
+    static bool EveryCellHasArea(TIVCollectionUtility* cells);
 };

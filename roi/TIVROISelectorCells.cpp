@@ -230,9 +230,11 @@ int TIVROISelector::TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info, in
     }
     TIVCollectionUtility* images = info->m_pImgInfoList;
     images->TIVSortList(TIV_SORT_ROI_SELECTOR_MERGED_RECT);
-    if (CountOf(freeCells) != n) {
+    // Every shown image needs a cell and every cell an image: a request for more
+    // images than the files could provide leaves blank cells otherwise.
+    if (CountOf(freeCells) != n || CountOf(images) != n) {
         TIVDebugMsgException("TIVContentBasedCellAssignment Image count mismatch cellCount = %d nImages = %d",
-                             CountOf(freeCells), n);
+                             CountOf(freeCells), CountOf(images));
         TIVDeleteList(freeCells);
         return -2;
     }

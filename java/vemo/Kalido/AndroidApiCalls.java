@@ -37,6 +37,7 @@ public class AndroidApiCalls {
     private Savedbuffer canvas;
     private ImageROIInfo placements;
     private int nextKey = 1;
+    private int taken;
 
     public AndroidApiCalls(int pixelFormat) {
         this.pixelFormat = pixelFormat;
@@ -153,6 +154,18 @@ public class AndroidApiCalls {
         } finally {
             lock.unlock();
         }
+    }
+
+    /**
+     * Waits for the next response not yet taken by an earlier call, so an answer that arrives before
+     * the caller starts waiting is never missed; returns it, or -1 after the timeout.
+     */
+    public int awaitNextResponse(long timeoutMillis) throws InterruptedException {
+        int code = awaitResponse(taken + 1, timeoutMillis);
+        if (code != -1) {
+            taken++;
+        }
+        return code;
     }
 
     public List<Integer> responses() {

@@ -10,6 +10,8 @@ import java.util.Collections;
 import java.util.Comparator;
 import java.util.HashMap;
 import java.util.Map;
+import java.util.function.BooleanSupplier;
+import java.util.function.IntSupplier;
 import java.util.stream.Stream;
 
 /**
@@ -73,23 +75,41 @@ public final class BridgeRobustnessTest {
         return workDir.resolve("missing.jpg").toString();
     }
 
-    private static int next(AndroidApiCalls api) throws InterruptedException {
-        return api.awaitResponse(api.responses().size() + 1, TIMEOUT_MS);
+    /** A call that starts a collage: its handle and the first answer (-1 for none). */
+    private static final class Started {
+        final int handle;
+        final int answer;
+
+        Started(int handle, int answer) {
+            this.handle = handle;
+            this.answer = answer;
+        }
+    }
+
+    /** Runs a starting call; the answer is counted from before the call, since it may come at once. */
+    private static Started start(AndroidApiCalls api, IntSupplier call) throws InterruptedException {
+        int before = api.responses().size();
+        int handle = call.getAsInt();
+        return new Started(handle, handle == 0 ? -1 : api.awaitResponse(before + 1, TIMEOUT_MS));
+    }
+
+    private static Started create(AndroidApiCalls api, CollageConfig config, String[] files)
+            throws InterruptedException {
+        int[] angles = files == null ? null : new int[files.length];
+        return start(api, () -> KalidoEngineLib.CreateCollage(api, config, files, 0, angles));
     }
 
     /** Runs an entry point that must be accepted and returns the answer it gets. */
-    private int answerTo(AndroidApiCalls api, boolean accepted, String call) throws InterruptedException {
+    private int answerTo(AndroidApiCalls api, BooleanSupplier call, String what) throws InterruptedException {
         int before = api.responses().size();
-        check(accepted, call + " is accepted");
+        boolean accepted = call.getAsBoolean();
+        check(accepted, what + " is accepted");
         return accepted ? api.awaitResponse(before + 1, TIMEOUT_MS) : -1;
     }
 
-    private int create(AndroidApiCalls api, CollageConfig config, String[] files) {
-        return KalidoEngineLib.CreateCollage(api, config, files, 0, files == null ? null : new int[files.length]);
-    }
-
     private void deInit(AndroidApiCalls api, int handle, String what) throws InterruptedException {
-        check(answerTo(api, KalidoEngineLib.DoDeInit(handle), "DoDeInit of " + what) == 3, what + " de-init answers 3");
+        check(answerTo(api, () -> KalidoEngineLib.DoDeInit(handle), "DoDeInit of " + what) == 3,
+              what + " de-init answers 3");
         api.releaseAll();
     }
 
@@ -123,8 +143,8 @@ public final class BridgeRobustnessTest {
         }
         check(api.responses().isEmpty(), "refused calls are never answered");
 
-        int handle = create(api, new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), photos(3));
-        check(handle != 0 && next(api) == 2, "a collage of three photos is made");
+        int handle = create(api, new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), photos(3)).handle;
+        check(handle != 0 && api.responses().equals(Arrays.asList(2)), "a collage of three photos is made");
         int answered = api.responses().size();
         check(!KalidoEngineLib.SwapROI(handle, 0, -1, 0), "a negative first swap index is refused");
         check(!KalidoEngineLib.SwapROI(handle, 0, 0, Integer.MIN_VALUE), "a negative second swap index is refused");
@@ -137,26 +157,26 @@ public final class BridgeRobustnessTest {
         check(!KalidoEngineLib.DumpROI(handle, ""), "an empty save path is refused");
         check(api.responses().size() == answered, "refused edits are never answered");
 
-        check(answerTo(api, KalidoEngineLib.SwapROI(handle, 0, 0, 3), "swap 0, 3") == 16, "swap past the end answers 16");
-        check(answerTo(api, KalidoEngineLib.SwapROI(handle, 0, Integer.MAX_VALUE, 0), "swap MAX, 0") == 16,
+        check(answerTo(api, () -> KalidoEngineLib.SwapROI(handle, 0, 0, 3), "swap 0, 3") == 16, "swap past the end answers 16");
+        check(answerTo(api, () -> KalidoEngineLib.SwapROI(handle, 0, Integer.MAX_VALUE, 0), "swap MAX, 0") == 16,
               "swap far past the end answers 16");
-        check(answerTo(api, KalidoEngineLib.TranslateRoiAndRecreateCollage(handle, 0, 3, 5, 5), "translate 3") == 16,
+        check(answerTo(api, () -> KalidoEngineLib.TranslateRoiAndRecreateCollage(handle, 0, 3, 5, 5), "translate 3") == 16,
               "translate past the end answers 16");
-        check(answerTo(api, KalidoEngineLib.ResizeRoiAndRecreateCollage(handle, 0, Integer.MAX_VALUE, 5), "resize MAX") == 16,
+        check(answerTo(api, () -> KalidoEngineLib.ResizeRoiAndRecreateCollage(handle, 0, Integer.MAX_VALUE, 5), "resize MAX") == 16,
               "resize far past the end answers 16");
-        check(answerTo(api, KalidoEngineLib.ReplaceROI(handle, 0, 3, photo(3)), "replace 3") == 16,
+        check(answerTo(api, () -> KalidoEngineLib.ReplaceROI(handle, 0, 3, photo(3)), "replace 3") == 16,
               "replace past the end answers 16");
-        check(answerTo(api, KalidoEngineLib.ReplaceROI(handle, 0, 0, missing()), "replace with a missing photo") == 16,
+        check(answerTo(api, () -> KalidoEngineLib.ReplaceROI(handle, 0, 0, missing()), "replace with a missing photo") == 16,
               "replace with a missing photo answers 16");
         String unwritable = workDir.resolve("no-such-folder").resolve("collage.jpg").toString();
-        check(answerTo(api, KalidoEngineLib.DumpROI(handle, unwritable), "DumpROI into a missing folder") == 6,
+        check(answerTo(api, () -> KalidoEngineLib.DumpROI(handle, unwritable), "DumpROI into a missing folder") == 6,
               "saving into a missing folder answers 6");
-        int shift = answerTo(api, KalidoEngineLib.TranslateRoiAndRecreateCollage(handle, 0, 0, Integer.MAX_VALUE,
+        int shift = answerTo(api, () -> KalidoEngineLib.TranslateRoiAndRecreateCollage(handle, 0, 0, Integer.MAX_VALUE,
                                                                                  Integer.MIN_VALUE), "an extreme shift");
         check(shift == 9 || shift == 16, "an extreme shift is carried out or refused, answered " + shift);
-        int zoom = answerTo(api, KalidoEngineLib.ResizeRoiAndRecreateCollage(handle, 0, 1, Integer.MIN_VALUE), "an extreme zoom");
+        int zoom = answerTo(api, () -> KalidoEngineLib.ResizeRoiAndRecreateCollage(handle, 0, 1, Integer.MIN_VALUE), "an extreme zoom");
         check(zoom == 10 || zoom == 16, "an extreme zoom is carried out or refused, answered " + zoom);
-        check(answerTo(api, KalidoEngineLib.SwapROI(handle, 0, 0, 2), "swap 0, 2") == 8, "the collage still swaps");
+        check(answerTo(api, () -> KalidoEngineLib.SwapROI(handle, 0, 0, 2), "swap 0, 2") == 8, "the collage still swaps");
         checkRecords(api, 3, WIDTH, HEIGHT, "after the bad edits");
         deInit(api, handle, "the collage");
         check(!KalidoEngineLib.SwapROI(handle, 0, 0, 1), "the ended handle is refused");
@@ -165,9 +185,9 @@ public final class BridgeRobustnessTest {
         Files.write(noBlock, new byte[300]);
         for (String path : new String[] {missing(), noBlock.toString()}) {
             AndroidApiCalls loader = new AndroidApiCalls(AndroidApiCalls.ARGB8888);
-            int loaded = KalidoEngineLib.LoadCollage(loader, path);
-            check(loaded != 0 && next(loader) == 6, "loading " + path + " answers 6");
-            check(KalidoEngineLib.DoDeInit(loaded), "DoDeInit accepted"); Thread.sleep(500); System.out.println("resp " + loader.responses());
+            Started loaded = start(loader, () -> KalidoEngineLib.LoadCollage(loader, path));
+            check(loaded.handle != 0 && loaded.answer == 6, "loading " + path + " answers 6");
+            deInit(loader, loaded.handle, "the failed load");
         }
     }
 
@@ -175,40 +195,39 @@ public final class BridgeRobustnessTest {
     private void requests() throws Exception {
         AndroidApiCalls api = new AndroidApiCalls(AndroidApiCalls.ARGB8888);
         CollageConfig negative = new CollageConfig(-3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888);
-        check(create(api, negative, photos(3)) == 0, "a negative number of photos is refused");
+        check(create(api, negative, photos(3)).handle == 0, "a negative number of photos is refused");
         CollageConfig tall = new CollageConfig(3, WIDTH, -1, AndroidApiCalls.ARGB8888);
-        check(create(api, tall, photos(3)) == 0, "a negative height is refused");
+        check(create(api, tall, photos(3)).handle == 0, "a negative height is refused");
         check(api.responses().isEmpty(), "refused requests are never answered");
 
         String[][] unusable = {null, {}, {missing(), missing()}, {photo(0), missing(), photo(1)}};
         for (String[] files : unusable) {
             String what = files == null ? "no file array" : files.length + " files, some missing";
-            int handle = create(api, new CollageConfig(2, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
-            check(handle != 0, what + " is accepted");
-            check(next(api) == 6, what + " answers 6");
-            deInit(api, handle, what);
+            Started collage = create(api, new CollageConfig(2, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
+            check(collage.handle != 0 && collage.answer == 6, what + " is accepted and answers 6");
+            deInit(api, collage.handle, what);
         }
-        int tooMany = create(api, new CollageConfig(20, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), photos(2));
-        check(tooMany != 0 && next(api) == 6, "twenty photos shown of two files answers 6");
-        deInit(api, tooMany, "twenty of two");
+        Started tooMany = create(api, new CollageConfig(20, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), photos(2));
+        check(tooMany.handle != 0 && tooMany.answer == 6, "twenty photos shown of two files answers 6");
+        deInit(api, tooMany.handle, "twenty of two");
 
         int[][] canvases = {{1, 1}, {2, 10000}, {10000, 2}};
         for (int[] canvas : canvases) {
             String what = canvas[0] + " x " + canvas[1];
-            int handle = create(api, new CollageConfig(2, canvas[0], canvas[1], AndroidApiCalls.ARGB8888), photos(2));
-            check(handle != 0, what + " is accepted");
-            int answer = next(api);
-            check(answer == 2 || answer == 6, what + " answers 2 or 6, answered " + answer);
-            if (answer == 2) {
+            Started collage = create(api, new CollageConfig(2, canvas[0], canvas[1], AndroidApiCalls.ARGB8888),
+                                     photos(2));
+            check(collage.handle != 0, what + " is accepted");
+            check(collage.answer == 2 || collage.answer == 6, what + " answers 2 or 6, answered " + collage.answer);
+            if (collage.answer == 2) {
                 checkRecords(api, 2, canvas[0], canvas[1], what);
             }
-            deInit(api, handle, what);
+            deInit(api, collage.handle, what);
         }
         for (int count : new int[] {2, 20}) {
-            int handle = create(api, new CollageConfig(count, WIDTH, HEIGHT, AndroidApiCalls.RGB565), photos(count));
-            check(handle != 0 && next(api) == 2, count + " photos make a collage");
+            Started collage = create(api, new CollageConfig(count, WIDTH, HEIGHT, AndroidApiCalls.RGB565), photos(count));
+            check(collage.handle != 0 && collage.answer == 2, count + " photos make a collage");
             checkRecords(api, count, WIDTH, HEIGHT, count + " photos");
-            deInit(api, handle, count + " photos");
+            deInit(api, collage.handle, count + " photos");
         }
     }
 
@@ -272,9 +291,9 @@ public final class BridgeRobustnessTest {
         for (String fault : new String[] {"throws", "null", "null buffer", "heap buffer", "short buffer", "zero width"}) {
             MisbehavingHost host = new MisbehavingHost();
             host.decodeFaults.put(files[1], fault);
-            int handle = create(host, new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
-            check(handle != 0 && next(host) == 6, "a decode that " + fault + " answers 6");
-            deInit(host, handle, "decode " + fault);
+            Started collage = create(host, new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
+            check(collage.handle != 0 && collage.answer == 6, "a decode that " + fault + " answers 6");
+            deInit(host, collage.handle, "decode " + fault);
         }
         Object[][] faceAnswers = {
             null,
@@ -292,21 +311,21 @@ public final class BridgeRobustnessTest {
             }
             CollageConfig config = new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888);
             config.m_bEnableFaceDetection = true;
-            int handle = create(host, config, files);
-            check(handle != 0 && next(host) == 2, what + " still make a collage");
+            int handle = create(host, config, files).handle;
+            check(handle != 0 && host.responses().equals(Arrays.asList(2)), what + " still make a collage");
             checkRecords(host, 3, WIDTH, HEIGHT, what);
-            check(answerTo(host, KalidoEngineLib.ReplaceROI(handle, 0, 0, files[2]), "replace") == 11,
+            check(answerTo(host, () -> KalidoEngineLib.ReplaceROI(handle, 0, 0, files[2]), "replace") == 11,
                   what + ": replace still works");
             deInit(host, handle, what);
         }
         for (boolean throwing : new boolean[] {false, true}) {
             MisbehavingHost host = new MisbehavingHost();
             host.throwingOrientation.put(files[0], throwing);
-            int handle = create(host, new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
+            Started collage = create(host, new CollageConfig(3, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
             String what = throwing ? "an orientation query that throws" : "an orientation query answering -1";
-            check(handle != 0 && next(host) == 2, what + " still makes a collage");
+            check(collage.handle != 0 && collage.answer == 2, what + " still makes a collage");
             checkRecords(host, 3, WIDTH, HEIGHT, what);
-            deInit(host, handle, what);
+            deInit(host, collage.handle, what);
         }
     }
 

@@ -63,13 +63,12 @@ public final class BridgeTest {
     }
 
     private int next(AndroidApiCalls api) throws InterruptedException {
-        return api.awaitResponse(api.responses().size() + 1, TIMEOUT_MS);
+        return api.awaitNextResponse(TIMEOUT_MS);
     }
 
     private void deInit(AndroidApiCalls api, int handle) throws InterruptedException {
-        int before = api.responses().size();
         check(KalidoEngineLib.DoDeInit(handle), "DoDeInit is accepted");
-        check(api.awaitResponse(before + 1, TIMEOUT_MS) == 3, "DoDeInit is answered with 3");
+        check(next(api) == 3, "DoDeInit is answered with 3");
         check(!KalidoEngineLib.SwapROI(handle, 0, 0, 1), "the handle is stale after de-init");
     }
 

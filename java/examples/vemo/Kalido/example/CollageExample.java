@@ -16,7 +16,7 @@ public final class CollageExample {
         AndroidApiCalls api = new AndroidApiCalls(AndroidApiCalls.ARGB8888);
         CollageConfig config = new CollageConfig(photos.length, 1080, 1920, AndroidApiCalls.ARGB8888);
         int handle = KalidoEngineLib.CreateCollage(api, config, photos, 0, new int[photos.length]);
-        if (handle == 0 || api.awaitResponse(1, 60_000) != 2) {
+        if (handle == 0 || api.awaitNextResponse(60_000) != 2) {
             System.err.println("no collage");
             return;
         }
@@ -27,6 +27,6 @@ public final class CollageExample {
         }
         // api.canvas().GetBuffer() now holds the collage's pixels (bytes R, G, B, A).
         KalidoEngineLib.DoDeInit(handle);
-        api.awaitResponse(2, 60_000);   // 3: the collage is released
+        api.awaitNextResponse(60_000);   // 3: the collage is released
     }
 }
