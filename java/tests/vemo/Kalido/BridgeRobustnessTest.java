@@ -20,18 +20,13 @@ import java.util.stream.Stream;
  * call still works. One case per run: {@code java vemo.Kalido.BridgeRobustnessTest CASE PHOTO_DIR};
  * prints "PASS CASE" and exits 0 when the case holds.
  */
-public final class BridgeRobustnessTest {
-    private static final long TIMEOUT_MS = 120_000;
+public final class BridgeRobustnessTest extends JvmCase {
     private static final int WIDTH = 540;
     private static final int HEIGHT = 960;
-    private static final String[] PHOTOS = {"fruits.jpg", "building.jpg", "butterfly.jpg", "messi5.jpg"};
-
-    private final File photoDir;
     private final Path workDir;
-    private int failures;
 
     private BridgeRobustnessTest(File photoDir, Path workDir) {
-        this.photoDir = photoDir;
+        super(photoDir, "fruits.jpg", "building.jpg", "butterfly.jpg", "messi5.jpg");
         this.workDir = workDir;
     }
 
@@ -48,27 +43,7 @@ public final class BridgeRobustnessTest {
         } finally {
             test.removeWorkDir();
         }
-        System.out.println(test.failures == 0 ? "PASS " + args[0] : "FAIL " + args[0]);
-        System.exit(test.failures == 0 ? 0 : 1);
-    }
-
-    private void check(boolean condition, String fact) {
-        if (!condition) {
-            failures++;
-            System.out.println("  not true: " + fact);
-        }
-    }
-
-    private String photo(int i) {
-        return new File(photoDir, PHOTOS[i % PHOTOS.length]).getPath();
-    }
-
-    private String[] photos(int count) {
-        String[] paths = new String[count];
-        for (int i = 0; i < count; i++) {
-            paths[i] = photo(i);
-        }
-        return paths;
+        test.finish(args[0]);
     }
 
     private String missing() {

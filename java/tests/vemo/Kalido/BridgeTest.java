@@ -11,16 +11,11 @@ import java.util.List;
  * JVM tests of libPlexa.so driven through the vemo.Kalido host classes, one case per run:
  * {@code java vemo.Kalido.BridgeTest CASE PHOTO_DIR WORK_DIR}. Exits 0 when the case holds.
  */
-public final class BridgeTest {
-    private static final long TIMEOUT_MS = 120_000;
-    private static final String[] PHOTOS = {"messi5.jpg", "fruits.jpg", "building.jpg", "butterfly.jpg"};
-
-    private final File photoDir;
+public final class BridgeTest extends JvmCase {
     private final File workDir;
-    private int failures;
 
     private BridgeTest(File photoDir, File workDir) {
-        this.photoDir = photoDir;
+        super(photoDir, "messi5.jpg", "fruits.jpg", "building.jpg", "butterfly.jpg");
         this.workDir = workDir;
     }
 
@@ -35,23 +30,7 @@ public final class BridgeTest {
             case "handles": test.staleHandles(); break;
             default: throw new IllegalArgumentException("unknown case " + args[0]);
         }
-        System.out.println(test.failures == 0 ? "PASS " + args[0] : "FAIL " + args[0]);
-        System.exit(test.failures == 0 ? 0 : 1);
-    }
-
-    private void check(boolean condition, String fact) {
-        if (!condition) {
-            failures++;
-            System.out.println("  not true: " + fact);
-        }
-    }
-
-    private String[] photos(int count) {
-        String[] paths = new String[count];
-        for (int i = 0; i < count; i++) {
-            paths[i] = new File(photoDir, PHOTOS[i % PHOTOS.length]).getPath();
-        }
-        return paths;
+        test.finish(args[0]);
     }
 
     /** Creates a collage and waits for its first answer; returns the handle. */
@@ -150,7 +129,7 @@ public final class BridgeTest {
         check(next(api) == 9, "translate is answered with 9");
         check(KalidoEngineLib.ResizeRoiAndRecreateCollage(handle, 0, 1, 25), "resize is posted");
         check(next(api) == 10, "resize is answered with 10");
-        String replacement = new File(photoDir, PHOTOS[3]).getPath();
+        String replacement = photo(3);
         check(KalidoEngineLib.ReplaceROI(handle, 0, 0, replacement), "replace is posted");
         check(next(api) == 11, "replace is answered with 11");
         check(KalidoEngineLib.ReplaceROI(handle, 0, 0, new File(workDir, "missing.jpg").getPath()),
