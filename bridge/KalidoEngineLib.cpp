@@ -52,6 +52,14 @@ void BeginCollageCall(JNIEnv* env) {
     gJniContext.m_pEnv = env;
 }
 
+// Every answer and every decode goes through the service object: a collage
+// without one could never be answered.
+bool RefuseWithoutService(jobject api) {
+    if (api) return true;
+    TIVDebugMsgException(" [ JNI Err ] : no AndroidApiCalls object for the collage");
+    return false;
+}
+
 // Runs `call` on the engine interface of a live handle; false for a null,
 // unknown or stale handle.
 bool WithEngine(jint handle, const std::function<int(TIVEngineIntf*)>& call) {
@@ -173,6 +181,7 @@ int RegisterHandle(TIVResponseImpl* impl) {
 // Starts a load with a fresh response object and interface; the new handle, or 0.
 jint LoadWith(JNIEnv* env, jobject api, jstring path, bool withCanvas) {
     BeginCollageCall(env);
+    if (!RefuseWithoutService(api)) return 0;
     char* copy = CopyJavaString(env, path);
     TIVResponseImpl* impl = new TIVResponseImpl();
     impl->m_pEngineIntf = new TIVEngineIntf(impl);
@@ -212,6 +221,7 @@ JNIEXPORT jint JNICALL Java_vemo_Kalido_KalidoEngineLib_CreateCollage(JNIEnv* en
                                                                      jobject configObject, jobjectArray files,
                                                                      jint, jintArray angles) {
     BeginCollageCall(env);
+    if (!RefuseWithoutService(api)) return 0;
     Jni_InitializeGlobalRef(env, api);
     TIVConfig* config = new TIVConfig();
     if (!configObject || !ReadConfig(env, configObject, config)) {

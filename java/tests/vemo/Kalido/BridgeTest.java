@@ -186,6 +186,9 @@ public final class BridgeTest extends JvmCase {
         String[] withNull = {files[0], null, files[2]};
         check(KalidoEngineLib.CreateCollage(api, new CollageConfig(3, 540, 960, 1), withNull, 0, new int[3]) == 0,
               "a null file is refused");
+        check(KalidoEngineLib.CreateCollage(null, new CollageConfig(3, 540, 960, 1), files, 0, new int[3]) == 0,
+              "a request without a service object is refused");
+        check(KalidoEngineLib.LoadCollage(null, files[0]) == 0, "a load without a service object is refused");
         check(api.responses().isEmpty(), "refused requests are never answered");
     }
 
