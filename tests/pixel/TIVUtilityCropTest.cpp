@@ -6,18 +6,10 @@
 
 #include "LogCapture.h"
 #include "PixelFixtures.h"
+#include "RectFixtures.h"
 #include "pixel/TIVUtility.h"
 
 namespace {
-
-TIVImgWindowDimension Rect(int x, int y, int width, int height) {
-    TIVImgWindowDimension rect;
-    rect.x_pos = x;
-    rect.y_pos = y;
-    rect.width = width;
-    rect.height = height;
-    return rect;
-}
 
 std::unique_ptr<TIVBuffer> Crop(TIVBuffer& source, TIVImgWindowDimension rect,
                                 e_TIVBufferPixelFormat format) {

@@ -9,16 +9,6 @@
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVStringUtility.h"
 
-TIVImgWindowDimension Rect(int x, int y, int width, int height, int mergedType) {
-    TIVImgWindowDimension rect;
-    rect.x_pos = x;
-    rect.y_pos = y;
-    rect.width = width;
-    rect.height = height;
-    rect.mergedType = mergedType;
-    return rect;
-}
-
 bool Box::operator==(const Box& other) const {
     return x == other.x && y == other.y && width == other.width && height == other.height;
 }

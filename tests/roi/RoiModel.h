@@ -12,13 +12,12 @@
 #include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVConfig.h"
+#include "RectFixtures.h"
 #include "core/TIVImgWindowDimension.h"
 
 class TIVCollectionUtility;
 class TIVImageInfoUnit;
 
-// A rectangle from position and size (the record's own field order differs).
-TIVImgWindowDimension Rect(int x, int y, int width, int height, int mergedType = 0);
 // The four geometry fields, for comparisons and messages.
 struct Box {
     int x, y, width, height;
