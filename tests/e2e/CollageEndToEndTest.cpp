@@ -25,6 +25,14 @@ struct Photo {
     int width, height;
 };
 
+// A finished collage of one landscape and one portrait photo.
+void MakeTwoPhotoCollage(FakeHost& host, NativeResponseHost& collage) {
+    host.AddImage("a.jpg", 320, 240);
+    host.AddImage("b.jpg", 240, 320);
+    ASSERT_EQ(collage.Create(NewCollageConfig(CollageRequest({"a.jpg", "b.jpg"}))), 1);
+    ASSERT_EQ(collage.WaitForAnswer().code, TIV_RESPONSE_CREATE_COLLAGE_DONE);
+}
+
 std::vector<TivROIInfo*> Records(TIVCollectionUtility* list) {
     std::vector<TivROIInfo*> records;
     for (int k = 0; list && k < list->TIVGetCount(); ++k)
@@ -163,11 +171,8 @@ TEST(CollageEndToEnd, FailuresOfTheStagesAreAnsweredAsSuch) {
 TEST(CollageEndToEnd, DeInitialisationAnswersAndTheWorkerIsGone) {
     LogCapture log;
     FakeHost host;
-    host.AddImage("a.jpg", 320, 240);
-    host.AddImage("b.jpg", 240, 320);
     NativeResponseHost collage;
-    ASSERT_EQ(collage.Create(NewCollageConfig(CollageRequest({"a.jpg", "b.jpg"}))), 1);
-    ASSERT_EQ(collage.WaitForAnswer().code, TIV_RESPONSE_CREATE_COLLAGE_DONE);
+    ASSERT_NO_FATAL_FAILURE(MakeTwoPhotoCollage(host, collage));
     EXPECT_EQ(collage.End(), 1);
     EXPECT_EQ(collage.Codes().back(), TIV_RESPONSE_EVENT_DEINIT_DONE);
     EXPECT_TRUE(WaitForEndedWorkers(log));
@@ -177,11 +182,8 @@ TEST(CollageEndToEnd, DeInitialisationAnswersAndTheWorkerIsGone) {
 TEST(CollageEndToEnd, AbortStopsTheCollageWithoutAnAnswer) {
     LogCapture log;
     FakeHost host;
-    host.AddImage("a.jpg", 320, 240);
-    host.AddImage("b.jpg", 240, 320);
     NativeResponseHost collage;
-    ASSERT_EQ(collage.Create(NewCollageConfig(CollageRequest({"a.jpg", "b.jpg"}))), 1);
-    ASSERT_EQ(collage.WaitForAnswer().code, TIV_RESPONSE_CREATE_COLLAGE_DONE);
+    ASSERT_NO_FATAL_FAILURE(MakeTwoPhotoCollage(host, collage));
     EXPECT_EQ(collage.Engine().AbortCollage(), 1);
     ASSERT_TRUE(WaitForEndedWorkers(log));   // the canvas may go only once the worker is gone
     EXPECT_EQ(collage.Codes().back(), TIV_RESPONSE_CREATE_COLLAGE_DONE);
