@@ -1,40 +1,36 @@
 #include "host/TIVImageDecoder.h"
 
+#include <cstdio>
 #include <exception>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
 #include "host/TIVHeifDecoder.h"
-#include "host/TIVJpegReduction.h"
+#include "host/TIVImgcodecsModule.h"
+#include "host/TIVJpegCodec.h"
+#include "host/TIVPngCodec.h"
 
 namespace {
 
-// The OpenCV read mode for `path`: a JPEG much larger than the canvas is
-// decoded reduced by libjpeg itself (faster, and the engine's nearest-neighbour
-// scaling then starts closer to the cell). The reduction depends on the file
-// and the canvas size only, so a photo decodes to the same size every time the
-// same collage is made or loaded.
-int ReadMode(const char* path, int canvasWidth, int canvasHeight) {
-    int width = 0, height = 0;
-    const int divisor = TIVJpegReduction::ReadFrameSize(path, &width, &height)
-                            ? TIVJpegReduction::Divisor(width, height, canvasWidth, canvasHeight)
-                            : 1;
-    const int colour = divisor == 8   ? cv::IMREAD_REDUCED_COLOR_8
-                       : divisor == 4 ? cv::IMREAD_REDUCED_COLOR_4
-                       : divisor == 2 ? cv::IMREAD_REDUCED_COLOR_2
-                                      : cv::IMREAD_COLOR;
-    return colour | cv::IMREAD_IGNORE_ORIENTATION;
+bool Readable(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file) std::fclose(file);
+    return file != nullptr;
 }
 
 // The one place that picks a reader for a file, by its content rather than
-// its name: libheif for HEIF (HEIC, AVIF), which OpenCV lacks, and OpenCV's
-// imgcodecs for every other format. Both hand back the 8-bit BGR image as
-// stored, the file's own orientation not applied.
+// its name: libjpeg and libpng directly for the two formats nearly every photo
+// comes in, libheif for HEIF (HEIC, AVIF), and OpenCV's imgcodecs, loaded on
+// first need, for every other format and for the JPEGs libjpeg alone does not
+// take (CMYK; motion-JPEG frames without their Huffman tables). Each hands
+// back the 8-bit BGR image as stored, the file's own orientation not applied.
 cv::Mat ReadColour(const char* path, int canvasWidth, int canvasHeight) {
     if (TIVHeifDecoder::Recognises(path)) return TIVHeifDecoder::ReadColour(path);
-    return cv::imread(path, ReadMode(path, canvasWidth, canvasHeight));
+    if (TIVPngCodec::Recognises(path)) return TIVPngCodec::Read(path);
+    cv::Mat bgr;
+    if (TIVJpegCodec::Recognises(path)) bgr = TIVJpegCodec::Read(path, canvasWidth, canvasHeight);
+    return bgr.empty() && Readable(path) ? TIVImgcodecsModule::Read(path) : bgr;
 }
 
 // Converts straight into the host block: one pass, no intermediate image.

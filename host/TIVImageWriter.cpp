@@ -10,10 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
+#include "host/TIVJpegCodec.h"
+#include "host/TIVPngCodec.h"
 
 namespace {
 
@@ -26,11 +27,13 @@ bool EndsWith(const std::string& text, const char* suffix) {
            strcasecmp(text.c_str() + text.size() - tail.size(), suffix) == 0;
 }
 
-// The encoder OpenCV knows the extension by, or null for one we do not write.
-const char* EncoderOf(const std::string& path) {
-    if (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) return ".jpg";
-    if (EndsWith(path, ".png")) return ".png";
-    return nullptr;
+enum class Encoding { kNone, kJpeg, kPng };
+
+// The encoding the file name asks for.
+Encoding EncodingOf(const std::string& path) {
+    if (EndsWith(path, ".jpg") || EndsWith(path, ".jpeg")) return Encoding::kJpeg;
+    if (EndsWith(path, ".png")) return Encoding::kPng;
+    return Encoding::kNone;
 }
 
 bool Writable(const TIVBuffer& canvas) {
@@ -58,6 +61,20 @@ cv::Mat ToBgr(const TIVBuffer& canvas) {
     return bgr;
 }
 
+// The encoded file; empty when encoding fails.
+std::vector<unsigned char> Encode(const TIVBuffer& canvas, Encoding encoding, int jpegQuality) {
+    std::vector<unsigned char> encoded;
+    try {
+        const cv::Mat bgr = ToBgr(canvas);
+        const bool done = encoding == Encoding::kJpeg ? TIVJpegCodec::Encode(bgr, jpegQuality, encoded)
+                                                      : TIVPngCodec::Encode(bgr, encoded);
+        if (!done) encoded.clear();
+    } catch (const std::exception&) {
+        encoded.clear();   // memory exhausted converting or encoding
+    }
+    return encoded;
+}
+
 // Writes `bytes` to a fresh file beside `path` and renames it over `path`.
 bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::string temporary = path + ".XXXXXX";
@@ -81,19 +98,13 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
 int TIVImageWriter::Write(const TIVBuffer* canvas, const char* path, int jpegQuality) {
     if (!canvas || !path) return -1;
     const std::string target(path);
-    const char* encoder = EncoderOf(target);
-    if (!encoder || !Writable(*canvas)) {
+    const Encoding encoding = EncodingOf(target);
+    if (encoding == Encoding::kNone || !Writable(*canvas)) {
         TIVDebugMsgException("NativeHost: cannot write a canvas of format %d to %s",
                              static_cast<int>(canvas->GetBufferPixelFormat()), path);
         return -1;
     }
-    std::vector<unsigned char> encoded;
-    try {
-        const std::vector<int> params = {cv::IMWRITE_JPEG_QUALITY, jpegQuality};
-        if (!cv::imencode(encoder, ToBgr(*canvas), encoded, params)) encoded.clear();
-    } catch (const std::exception&) {
-        encoded.clear();
-    }
+    const std::vector<unsigned char> encoded = Encode(*canvas, encoding, jpegQuality);
     if (encoded.empty() || !ReplaceFile(target, encoded)) {
         TIVDebugMsgException("NativeHost: writing %s failed", path);
         return -2;

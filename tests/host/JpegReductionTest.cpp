@@ -1,7 +1,5 @@
-// Reduced decoding of JPEG photos far larger than the canvas: the frame-size
-// reader, the choice of divisor, and what the native host hands the engine.
-#include <cstdio>
-#include <fstream>
+// Reduced decoding of JPEG photos far larger than the canvas: the choice of
+// divisor and what the native host hands the engine.
 #include <string>
 #include <vector>
 
@@ -21,11 +19,6 @@ cv::Mat Photo(int width, int height) {
     cv::resize(cv::imread(SamplePhoto("messi5.jpg")), photo, cv::Size(width, height), 0, 0,
                cv::INTER_LINEAR);
     return photo;
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
@@ -49,33 +42,6 @@ TEST(JpegReduction, DivisorKeepsThePhotoAtLeastAsLargeAsTheCanvas) {
         EXPECT_EQ(TIVJpegReduction::Divisor(c.photoWidth, c.photoHeight, c.canvasWidth, c.canvasHeight),
                   c.divisor)
             << c.photoWidth << "x" << c.photoHeight << " into " << c.canvasWidth << "x" << c.canvasHeight;
-}
-
-TEST(JpegReduction, FrameSizeIsReadFromJpegContentOnly) {
-    const cv::Mat photo = Photo(300, 200);
-    TempFile baseline("baseline.jpg"), progressive("progressive.jpg"), png("photo.jpg.png"),
-        named("png-named.jpg"), truncated("truncated.jpg");
-    ASSERT_TRUE(cv::imwrite(baseline.path(), photo));
-    ASSERT_TRUE(cv::imwrite(progressive.path(), photo, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
-    ASSERT_TRUE(cv::imwrite(png.path(), photo));
-    std::rename(png.path().c_str(), named.path().c_str());   // a PNG whatever its name
-    std::vector<unsigned char> bytes;
-    ASSERT_TRUE(cv::imencode(".jpg", photo, bytes));
-    bytes.resize(40);   // cut inside the headers, before the frame header
-    WriteBytes(truncated.path(), bytes);
-
-    for (const std::string& path : {baseline.path(), progressive.path()}) {
-        int width = 0, height = 0;
-        ASSERT_TRUE(TIVJpegReduction::ReadFrameSize(path.c_str(), &width, &height)) << path;
-        EXPECT_EQ(width, 300) << path;
-        EXPECT_EQ(height, 200) << path;
-    }
-    for (const std::string& path : {named.path(), truncated.path(), std::string("/nonexistent.jpg")}) {
-        int width = 0, height = 0;
-        EXPECT_FALSE(TIVJpegReduction::ReadFrameSize(path.c_str(), &width, &height)) << path;
-    }
-    int width = 0, height = 0;
-    EXPECT_FALSE(TIVJpegReduction::ReadFrameSize(nullptr, &width, &height));
 }
 
 TEST(JpegReduction, NativeHostDecodesLargeJpegsReducedForItsCanvas) {

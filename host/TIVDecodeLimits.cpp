@@ -1,0 +1,14 @@
+#include "host/TIVDecodeLimits.h"
+
+#include <exception>
+
+bool TIVDecodeLimits::Allocate(int width, int height, cv::Mat& bgr) {
+    bgr.release();
+    if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxPixels) return false;
+    try {
+        bgr.create(height, width, CV_8UC3);
+    } catch (const std::exception&) {
+        bgr.release();
+    }
+    return !bgr.empty();
+}

@@ -1,0 +1,21 @@
+// The entry point of libplexa_imgcodecs.so, the module through which the
+// native host reads the photo formats it has no reader of its own for.
+#include <exception>
+#include <type_traits>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "host/TIVImgcodecsModule.h"
+
+extern "C" __attribute__((visibility("default"))) bool PlexaImgcodecsRead(const char* path, cv::Mat* bgr) {
+    try {
+        *bgr = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    } catch (const std::exception&) {
+        bgr->release();   // a damaged file or exhausted memory inside the reader
+    }
+    return !bgr->empty();
+}
+
+// The host calls this through TIVImgcodecsModule::Entry: the two must agree.
+static_assert(std::is_same<decltype(&PlexaImgcodecsRead), TIVImgcodecsModule::Entry>::value,
+              "entry point and its declared type differ");
