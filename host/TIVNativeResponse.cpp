@@ -40,7 +40,12 @@ void TIVNativeResponse::CreateCanvas(TIVConfig* config) {
     const int size = width > 0 && height > 0 ? TIVBufferByteSize(width, height, format) : -1;
     if (size < 1) return;
     if (m_pCanvas) m_pCanvas->SetBufferPointer(nullptr);
-    m_canvasMemory.reset(new unsigned char[size]());
+    m_canvasMemory.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(size), 1)));
+    if (!m_canvasMemory) {
+        m_pCanvas.reset();
+        config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, 0);
+        return;
+    }
     m_pCanvas.reset(new TIVBuffer(size));
     m_pCanvas->SetBufferWidth(width);
     m_pCanvas->SetBufferHeight(height);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -71,6 +72,11 @@ private:
     std::vector<int> m_codes;
     std::deque<Answer> m_answers;
     TIVCollectionUtility* m_pPlacements;
-    std::unique_ptr<unsigned char[]> m_canvasMemory;
+    struct FreeDeleter {
+        void operator()(unsigned char* memory) const { std::free(memory); }
+    };
+    // From calloc: a canvas-sized block comes straight from the kernel already
+    // zeroed, so a blank canvas costs no pass over its megabytes.
+    std::unique_ptr<unsigned char, FreeDeleter> m_canvasMemory;
     std::unique_ptr<TIVBuffer> m_pCanvas;
 };
