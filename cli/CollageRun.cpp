@@ -1,9 +1,12 @@
 #include "cli/CollageRun.h"
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/CollageInfoPrinter.h"
+#include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVConfig.h"
 #include "core/TIVString.h"
@@ -20,6 +23,11 @@ TIVCollectionUtility* NewList() {
     return list;
 }
 
+// The angle of photo `photo`: the one given, or 0 past the end of `rotations`.
+int RotationOf(const std::vector<int>& rotations, size_t photo) {
+    return photo < rotations.size() ? rotations[photo] : 0;
+}
+
 // The engine request for `options`: photos in the order given, one angle each.
 TIVConfig* BuildConfig(const PlexaOptions& options) {
     TIVConfig* config = new TIVConfig();
@@ -27,7 +35,7 @@ TIVConfig* BuildConfig(const PlexaOptions& options) {
     TIVCollectionUtility* angles = NewList();
     for (size_t i = 0; i < options.photos.size(); ++i) {
         files->TIVInsertItem(TIVString::Copy(options.photos[i].c_str()));
-        angles->TIVInsertItem(new TivInteger(i < options.rotations.size() ? options.rotations[i] : 0));
+        angles->TIVInsertItem(new TivInteger(RotationOf(options.rotations, i)));
     }
     config->SetConfig(TIV_CONFIG_NUM_INPUT_IMAGES, static_cast<intptr_t>(options.photos.size()));
     config->SetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES, options.count);
@@ -40,6 +48,14 @@ TIVConfig* BuildConfig(const PlexaOptions& options) {
     config->SetConfig(TIV_CONFIG_FILE_LIST, reinterpret_cast<intptr_t>(files));
     config->SetConfig(TIV_CONFIG_ANGLE_LIST, reinterpret_cast<intptr_t>(angles));
     return config;
+}
+
+// The photos to prefetch, with the angles BuildConfig gives the engine.
+std::vector<TIVPrefetchPhoto> PrefetchPhotos(const std::vector<std::string>& paths,
+                                             const std::vector<int>& rotations) {
+    std::vector<TIVPrefetchPhoto> photos;
+    for (size_t i = 0; i < paths.size(); ++i) photos.push_back({paths[i], RotationOf(rotations, i)});
+    return photos;
 }
 
 // A temporary name beside `path` with the same extension (the writer encodes by it).
@@ -55,7 +71,8 @@ std::string TemporaryBeside(const std::string& path) {
 
 }  // namespace
 
-CollageRun::CollageRun() : m_observed(m_native), m_engine(new TIVEngineIntf(&m_response)) {
+CollageRun::CollageRun(bool prefetch)
+    : m_observed(m_native), m_engine(new TIVEngineIntf(&m_response)), m_bPrefetch(prefetch) {
     TIVSetHostServices(&m_observed);
     m_response.Attach(m_engine.get(), nullptr);
 }
@@ -91,6 +108,8 @@ bool CollageRun::Await(int expected, const std::string& what, std::string& error
 
 bool CollageRun::Create(const PlexaOptions& options, std::string& error) {
     m_native.SetCanvasSize(options.width, options.height);
+    if (m_bPrefetch)
+        m_native.Prefetch(PrefetchPhotos(options.photos, options.rotations), options.format, options.faces);
     TIVConfig* config = BuildConfig(options);
     m_response.Attach(m_engine.get(), config);
     if (m_engine->InitCollage(config) != 1) {
@@ -114,11 +133,21 @@ bool CollageRun::Load(const std::string& file, std::string& error) {
     }
     m_bRunning = true;
     if (!Await(TIV_RESPONSE_LOAD_ROI_INFO_DONE, "reading the collage in '" + file + "'", error)) return false;
+    PrefetchStored(file);
     if (m_engine->LoadDecodedBufferData() != 1) {
         error = "cannot decode the photos of '" + file + "'";
         return false;
     }
     return Await(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, "decoding the collage's photos", error);
+}
+
+// The engine decodes every shown photo again, in the canvas's format, and
+// searches no faces.
+void CollageRun::PrefetchStored(const std::string& file) {
+    std::vector<std::string> photos;
+    std::string unread;   // a description that cannot be read again just goes without
+    if (!m_bPrefetch || !m_response.Canvas() || !StoredPhotos(file, photos, unread)) return;
+    m_native.Prefetch(PrefetchPhotos(photos, {}), m_response.Canvas()->GetBufferPixelFormat(), false);
 }
 
 bool CollageRun::Edit(const PlexaOptions& options, std::string& error) {

@@ -1,7 +1,9 @@
 // One engine session of the tool, from the first request to the de-init: the
 // native host services (observed, so each shown photo can be described), the
 // engine interface and the response host that owns the canvas. Runs on the
-// tool's main thread; the engine answers on its worker.
+// tool's main thread; the engine answers on its worker. The photos of a
+// collage made or loaded are decoded (and searched for faces) ahead of the
+// engine unless `prefetch` is off: the same collage, only later.
 #pragma once
 
 #include <memory>
@@ -18,7 +20,7 @@ class TIVEngineIntf;
 
 class CollageRun {
 public:
-    CollageRun();
+    explicit CollageRun(bool prefetch = true);
     ~CollageRun();
 
     CollageRun(const CollageRun&) = delete;
@@ -44,10 +46,12 @@ private:
     // `error` about `what` (refused edits answer 16).
     bool Await(int expected, const std::string& what, std::string& error);
     std::string DecodeFailure() const;
+    void PrefetchStored(const std::string& file);
 
     TIVNativeHost m_native;
     ObservedHost m_observed;
     TIVNativeResponse m_response;
     std::unique_ptr<TIVEngineIntf> m_engine;
+    const bool m_bPrefetch;
     bool m_bRunning = false;
 };

@@ -1,8 +1,9 @@
 // Face detection for the native host: a Haar cascade of OpenCV run on a reduced
-// grey copy of a decoded image, rectangles mapped back to the image's pixels.
-// Owns its classifier, loaded on a background thread from StartLoading() or
-// on first use; any thread may call either (detections are serialised, as one
-// classifier is not re-entrant). The destructor waits for a load under way.
+// grey copy of a decoded image (see TIVFaceSearch), rectangles mapped back to
+// the image's pixels. Owns its cascade, loaded on a background thread from
+// StartLoading() or on first use; any thread may call either (detections are
+// serialised, as one cascade is not re-entrant). The destructor waits for a
+// load under way.
 #pragma once
 
 #include <future>
@@ -12,6 +13,8 @@
 
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
+
+class TIVFaceCascade;
 
 class TIVFaceDetector {
 public:
@@ -29,22 +32,18 @@ public:
     void StartLoading();
 
     // A new list of TIVImgWindowDimension faces in pixels of `image` (RGB565,
-    // ARGB8888 or YUV420P), possibly empty; null when the image has no pixels or
-    // another format, or the cascade cannot be loaded.
+    // ARGB8888 or YUV420P), possibly empty, in an order fixed by the faces
+    // alone; null when the image has no pixels or another format, or the
+    // cascade cannot be loaded.
     TIVCollectionUtility* Detect(const TIVBuffer& image);
 
 private:
-    struct Cascade;
-
-    // Runs on the loading thread: touches nothing but its own classifier.
-    static std::unique_ptr<Cascade> LoadCascade(const std::string& path);
-
     // Waits for the load; call with m_mutex held.
     bool Loaded();
 
     std::mutex m_mutex;
     std::string m_cascadePath;
     std::once_flag m_loadStarted;
-    std::future<std::unique_ptr<Cascade>> m_pendingCascade;
-    std::unique_ptr<Cascade> m_pCascade;
+    std::future<std::unique_ptr<TIVFaceCascade>> m_pendingCascade;
+    std::unique_ptr<TIVFaceCascade> m_pCascade;
 };

@@ -5,7 +5,8 @@
 #include "host/TIVExifOrientation.h"
 #include "host/TIVImageDecoder.h"
 
-TIVNativeHost::TIVNativeHost(std::string cascadePath) : m_faces(std::move(cascadePath)) {}
+TIVNativeHost::TIVNativeHost(std::string cascadePath)
+    : m_faces(cascadePath), m_prefetch(m_images, std::move(cascadePath)) {}
 
 void TIVNativeHost::SetCanvasSize(int width, int height) {
     std::lock_guard<std::mutex> lock(m_canvasMutex);
@@ -19,21 +20,43 @@ void TIVNativeHost::CanvasSize(int* width, int* height) const {
     *height = m_nCanvasHeight;
 }
 
-TIVBuffer* TIVNativeHost::DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format) {
-    m_faces.StartLoading();
+void TIVNativeHost::Prefetch(const std::vector<TIVPrefetchPhoto>& photos,
+                             e_TIVBufferPixelFormat format, bool faces) {
     int width = 0, height = 0;
     CanvasSize(&width, &height);
-    return TIVImageDecoder::Decode(path, format, m_images, width, height);
+    // Faces the prefetch does not search are searched here, as the engine asks
+    // (an edit's new photo): the cascade loads meanwhile, as at a first decode.
+    if (!faces) m_faces.StartLoading();
+    m_prefetch.Start(photos, format, faces, width, height);
+}
+
+TIVBuffer* TIVNativeHost::DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format) {
+    int width = 0, height = 0;
+    CanvasSize(&width, &height);
+    TIVBuffer* image = m_prefetch.Take(path, format, width, height);
+    if (!image) {
+        m_faces.StartLoading();
+        image = TIVImageDecoder::Decode(path, format, m_images, width, height);
+    }
+    if (image) image->SetKey(++m_nHandedOut);
+    return image;
 }
 
 TIVCollectionUtility* TIVNativeHost::FaceDetect(TIVBuffer* image, const char*, void*) {
-    return image ? m_faces.Detect(*image) : nullptr;
+    if (!image) return nullptr;
+    TIVPixelKey key;
+    if (TIVPixelKey::Of(*image, &key))
+        if (TIVCollectionUtility* faces = m_prefetch.Faces(key)) return faces;
+    return m_faces.Detect(*image);
 }
 
 int TIVNativeHost::GetImageOrientation(const char* path, int, void*) {
     return TIVExifOrientation::Degrees(path);
 }
 
-void TIVNativeHost::ReleaseAll() { m_images.ReleaseAll(); }
+void TIVNativeHost::ReleaseAll() {
+    m_prefetch.Stop();
+    m_images.ReleaseAll();
+}
 
 int TIVNativeHost::LiveImages() const { return m_images.Count(); }

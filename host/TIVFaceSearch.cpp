@@ -1,0 +1,156 @@
+#include "host/TIVFaceSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
+
+#include "host/TIVFaceCascade.h"
+#include "host/TIVPixelKey.h"
+
+namespace {
+
+// Long side of the grey copy the cascade searches. The search costs about the
+// square of it; at 640 the faces that can frame a collage cell still span more
+// than the smallest window, and on a multi-core machine the search of a
+// 12-megapixel photo stays under half the time of decoding it.
+constexpr int kSearchLongSide = 640;
+// Search settings, tuned on the opencv-doc sample photos (every face found, no
+// false ones): 20% steps between window sizes, a face confirmed by 5
+// neighbouring windows, and faces below 24 pixels of the search image ignored
+// (under 4% of its long side: too small to frame a collage cell).
+constexpr double kScaleStep = 1.2;
+constexpr int kMinNeighbours = 5;
+constexpr int kMinFaceSide = 24;
+// How close windows must be to count as neighbours: OpenCV's own grouping value.
+constexpr double kGroupEps = 0.2;
+
+// The decoded image as one grey plane at full size: the luma plane of YUV420P
+// as it stands, a conversion for the packed formats; empty for other formats.
+cv::Mat FullGrey(const TIVBuffer& image) {
+    const int w = image.GetBufferWidth(), h = image.GetBufferHeight();
+    unsigned char* pixels = image.GetBuffer();
+    cv::Mat grey;
+    switch (image.GetBufferPixelFormat()) {
+        case TIV_PIXEL_FORMAT_YUV420P:
+            return cv::Mat(h, w, CV_8UC1, pixels);
+        case TIV_PIXEL_FORMAT_RGB565:
+            cv::cvtColor(cv::Mat(h, w, CV_8UC2, pixels), grey, cv::COLOR_BGR5652GRAY);
+            return grey;
+        case TIV_PIXEL_FORMAT_ARGB8888:
+            cv::cvtColor(cv::Mat(h, w, CV_8UC4, pixels), grey, cv::COLOR_RGBA2GRAY);
+            return grey;
+        default:
+            return grey;
+    }
+}
+
+// The grey copy the search runs on, equalised (always a copy, never a view of
+// the image), and its size relative to the image.
+cv::Mat SearchImage(const TIVBuffer& image, double* scale) {
+    const cv::Mat grey = FullGrey(image);
+    if (grey.empty()) return grey;
+    const int longSide = grey.cols > grey.rows ? grey.cols : grey.rows;
+    *scale = longSide > kSearchLongSide ? static_cast<double>(kSearchLongSide) / longSide : 1.0;
+    cv::Mat reduced;
+    if (*scale < 1.0)
+        cv::resize(grey, reduced, cv::Size(), *scale, *scale, cv::INTER_AREA);
+    else
+        reduced = grey;
+    cv::Mat equalised;
+    cv::equalizeHist(reduced, equalised);
+    return equalised;
+}
+
+// One window size the cascade visits and the windows it tries at that size.
+struct Scale {
+    cv::Size window;
+    double work;
+};
+
+// The sizes in the order the cascade visits them: the trained window grown by
+// kScaleStep from 1, skipping those under kMinFaceSide, up to the image. The
+// work counts window positions: OpenCV steps 2 pixels up to a factor of 2, 1 beyond.
+std::vector<Scale> Scales(cv::Size image, cv::Size trained) {
+    std::vector<Scale> scales;
+    if (trained.width < 1 || trained.height < 1) return scales;   // would never outgrow the image
+    for (double factor = 1;; factor *= kScaleStep) {
+        const cv::Size window(cvRound(trained.width * factor), cvRound(trained.height * factor));
+        if (window.width > image.width || window.height > image.height) break;
+        if (window.width < kMinFaceSide || window.height < kMinFaceSide) continue;
+        const int step = factor > 2 ? 1 : 2;
+        const cv::Size scaled(cvRound(image.width / factor), cvRound(image.height / factor));
+        const double across = std::max(0, scaled.width - trained.width) / step + 1;
+        const double down = std::max(0, scaled.height - trained.height) / step + 1;
+        scales.push_back({window, across * down});
+    }
+    return scales;
+}
+
+int Clamp(int value, int limit) { return value < 0 ? 0 : (value > limit ? limit : value); }
+
+bool Before(const cv::Rect& a, const cv::Rect& b) {
+    return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+}
+
+}  // namespace
+
+TIVFaceSearch::TIVFaceSearch(const TIVBuffer& image)
+    : m_nWidth(image.GetBufferWidth()), m_nHeight(image.GetBufferHeight()) {
+    if (TIVHoldsItsPixels(image)) m_grey = SearchImage(image, &m_fScale);
+}
+
+TIVFaceBand TIVFaceSearch::Whole() { return {cv::Size(kMinFaceSide, kMinFaceSide), cv::Size()}; }
+
+std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, cv::Size window) const {
+    const std::vector<Scale> scales = Scales(m_grey.size(), window);
+    double total = 0;
+    for (const Scale& s : scales) total += s.work;
+    // A size opens a new band when the work before it reaches the next share;
+    // sizes are only ever separated where the window grows both ways, so no
+    // size is searched twice.
+    std::vector<TIVFaceBand> bands;
+    double before = 0;
+    for (size_t i = 0; i < scales.size(); ++i) {
+        const bool grows = i == 0 || (scales[i].window.width > scales[i - 1].window.width &&
+                                      scales[i].window.height > scales[i - 1].window.height);
+        const bool share = static_cast<int>(bands.size()) < count &&
+                           before * count >= total * static_cast<double>(bands.size());
+        if (bands.empty() || (grows && share)) bands.push_back({scales[i].window, scales[i].window, 0});
+        bands.back().largest = scales[i].window;
+        bands.back().work += scales[i].work;
+        before += scales[i].work;
+    }
+    return bands;
+}
+
+void TIVFaceSearch::Search(TIVFaceCascade& cascade, const TIVFaceBand& band,
+                           std::vector<cv::Rect>* found) const {
+    cascade.Candidates(m_grey, kScaleStep, band.smallest, band.largest, found);
+}
+
+std::vector<TIVImgWindowDimension> TIVFaceSearch::Faces(std::vector<cv::Rect> windows) const {
+    // Grouping numbers the groups in the order it meets their windows: a fixed
+    // order makes the faces' order independent of which thread found what first.
+    std::sort(windows.begin(), windows.end(), Before);
+    cv::groupRectangles(windows, kMinNeighbours, kGroupEps);
+    std::vector<TIVImgWindowDimension> faces;
+    for (const cv::Rect& r : windows) {
+        TIVImgWindowDimension face;
+        face.x_pos = Clamp(static_cast<int>(std::lround(r.x / m_fScale)), m_nWidth - 1);
+        face.y_pos = Clamp(static_cast<int>(std::lround(r.y / m_fScale)), m_nHeight - 1);
+        face.width = Clamp(static_cast<int>(std::lround(r.width / m_fScale)), m_nWidth - face.x_pos);
+        face.height = Clamp(static_cast<int>(std::lround(r.height / m_fScale)), m_nHeight - face.y_pos);
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+TIVCollectionUtility* TIVFaceSearch::NewList(const std::vector<TIVImgWindowDimension>& faces) {
+    TIVCollectionUtility* list = new TIVCollectionUtility();
+    list->TIVConstruct();
+    for (const TIVImgWindowDimension& face : faces) list->TIVInsertItem(new TIVImgWindowDimension(face));
+    return list;
+}
