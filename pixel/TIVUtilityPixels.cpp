@@ -241,8 +241,12 @@ TIVBuffer* TIVUtility::TIVCropResizeYUV420N(TIVBuffer* src, int cropWidth, int c
     if (cw >= 1 && ch >= 1) {
         const unsigned char* sourceU = luma + Product(width, height);
         const unsigned char* sourceV = sourceU + Product(height / 2, width / 2);
+        // V where every YUV420P operation of the engine reads it, five quarters
+        // of the luma size in: for an odd size that is past the end of U, not
+        // right after it, and the crop and the paste that follow the scaling
+        // would otherwise read V from bytes this function never wrote.
         unsigned char* outU = out + Product(outWidth, outHeight);
-        unsigned char* outV = outU + Product(ch, cw);
+        unsigned char* outV = out + Product(outWidth, outHeight, 5) / 4;
         ScalePlane<unsigned char>({sourceU, width / 2, height / 2}, x / 2, y / 2, cropWidth / 2,
                                   cropHeight / 2, outU, cw, ch);
         ScalePlane<unsigned char>({sourceV, width / 2, height / 2}, x / 2, y / 2, cropWidth / 2,

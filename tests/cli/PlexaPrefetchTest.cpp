@@ -58,16 +58,15 @@ std::string TempName(const std::string& name) {
 
 }  // namespace
 
-// YUV420P is left out: its crop-resize leaves some output bytes unwritten, so
-// even two runs of the same build may differ there.
 TEST(PlexaPrefetch, MakesTheCollageItMakesWithoutThePrefetch) {
     const PlexaOptions base = SampleCollage(TempName("made.jpg"));
-    std::vector<PlexaOptions> cases(4, base);
+    std::vector<PlexaOptions> cases(5, base);
     cases[1].format = TIV_PIXEL_FORMAT_RGB565;
     cases[1].rotations = {90, 0, 180, 270, 0, 90};
     cases[2].faces = false;
     cases[3].count = 2;   // the ranking stops at the first two photos with faces
     cases[3].photos.push_back(cases[3].photos.front());   // and one photo twice
+    cases[4].format = TIV_PIXEL_FORMAT_YUV420P;            // cells of odd sizes
     for (const PlexaOptions& options : cases) {
         const std::vector<std::string> without = Made(options, false);
         const std::vector<std::string> with = Made(options, true);

@@ -259,6 +259,7 @@ TEST(CropResizeYuv, OneRowOrColumnHasNoChromaAndOutsideCropsStayInside) {
         {4, 4, 2, 2, 1, 4},   {4, 4, 2, 2, 4, 1}, {1, 1, 11, 9, 1, 1},
         {1, 1, 11, 9, 2, 2},   // the last pixel to 2 x 2: chroma sample (5, 4)
         {6, 6, -3, -3, 6, 6}, {6, 6, 9, 7, 6, 6}, {30, 30, -9, -9, 10, 10},
+        {6, 6, 1, 1, 7, 5},    // odd sizes: V five quarters of the luma in, past the end of U
     };
     auto source = NumberedImage(12, 10, TIV_PIXEL_FORMAT_YUV420P);
     for (const Case& c : cases) {
@@ -276,9 +277,26 @@ TEST(CropResizeYuv, OneRowOrColumnHasNoChromaAndOutsideCropsStayInside) {
                 const int chroma = Sample(c.y / 2, c.cropH / 2, ch, r, 5) * 6 +
                                    Sample(c.x / 2, c.cropW / 2, cw, i, 6);
                 ASSERT_EQ(ByteAt(*out, c.outW * c.outH + r * cw + i), 120 + chroma);
-                ASSERT_EQ(ByteAt(*out, c.outW * c.outH + ch * cw + r * cw + i), 150 + chroma);
+                ASSERT_EQ(ByteAt(*out, c.outW * c.outH * 5 / 4 + r * cw + i), 150 + chroma);
             }
     }
+}
+
+// The stitcher cuts its piece out of the scaled ROI with TIVCropImageN: for an
+// odd cell size every chroma byte of the piece must come from the source.
+TEST(CropResizeYuv, AnOddSizedResultIsReadBackAsItsOwnPlanes) {
+    auto source = NumberedImage(12, 10, TIV_PIXEL_FORMAT_YUV420P);
+    std::unique_ptr<TIVBuffer> scaled(TIVUtility::TIVCropResizeYUV420N(source.get(), 12, 10, 0, 0, 7, 5));
+    ASSERT_NE(scaled, nullptr);
+    auto piece = Crop(*scaled, Rect(0, 0, 7, 5), TIV_PIXEL_FORMAT_YUV420P);
+    ASSERT_NE(piece, nullptr);
+    const int luma = 7 * 5;
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 3; ++i) {
+            const int chroma = Sample(0, 6, 3, i, 6) + Sample(0, 5, 2, r, 5) * 6;
+            EXPECT_EQ(ByteAt(*piece, luma + r * 3 + i), 120 + chroma) << "U " << i << "," << r;
+            EXPECT_EQ(ByteAt(*piece, luma * 5 / 4 + r * 3 + i), 150 + chroma) << "V " << i << "," << r;
+        }
 }
 
 TEST(PasteYuv, CopiesThePieceAtTheEvenPositionBeforeIt) {
