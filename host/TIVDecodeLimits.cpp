@@ -2,9 +2,13 @@
 
 #include <exception>
 
+bool TIVDecodeLimits::Allows(int width, int height) {
+    return width >= 1 && height >= 1 && static_cast<long long>(width) * height <= kMaxPixels;
+}
+
 bool TIVDecodeLimits::Allocate(int width, int height, cv::Mat& bgr) {
     bgr.release();
-    if (width < 1 || height < 1 || static_cast<long long>(width) * height > kMaxPixels) return false;
+    if (!Allows(width, height)) return false;
     try {
         bgr.create(height, width, CV_8UC3);
     } catch (const std::exception&) {

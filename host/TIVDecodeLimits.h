@@ -10,7 +10,10 @@ public:
     // OpenCV's own default ceiling for a decoded image: 2^30 pixels.
     static constexpr long long kMaxPixels = 1LL << 30;
 
+    // True for an image of 1..kMaxPixels pixels.
+    static bool Allows(int width, int height);
+
     // An 8-bit BGR image of `width` x `height` in `bgr`; false, `bgr` empty,
-    // for a size outside 1..kMaxPixels or when memory is exhausted.
+    // for a size Allows refuses or when memory is exhausted.
     static bool Allocate(int width, int height, cv::Mat& bgr);
 };

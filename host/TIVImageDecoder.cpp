@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
+#include "host/TIVDecodeLimits.h"
 #include "host/TIVHeifDecoder.h"
 #include "host/TIVImgcodecsModule.h"
 #include "host/TIVJpegCodec.h"
@@ -73,20 +74,49 @@ cv::Mat ReadFitted(const char* path, e_TIVBufferPixelFormat format, int canvasWi
     }
 }
 
+void Discard(TIVHostImageStore& store, TIVBuffer* image) {
+    store.Release(image->GetKey());
+    image->SetBufferPointer(nullptr);
+    delete image;
+}
+
+// A JPEG decoded by libjpeg straight into the host block in ARGB8888 or RGB565:
+// no BGR image between, so half the memory and one pass less. Null for any
+// other file or format, and for a JPEG libjpeg alone does not take.
+TIVBuffer* DecodeJpegDirectly(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
+                              int canvasWidth, int canvasHeight) {
+    if (format != TIV_PIXEL_FORMAT_ARGB8888 && format != TIV_PIXEL_FORMAT_RGB565) return nullptr;
+    if (TIVHeifDecoder::Recognises(path) || !TIVJpegCodec::Recognises(path)) return nullptr;
+    TIVBuffer* image = nullptr;
+    const bool read = TIVJpegCodec::ReadInto(path, canvasWidth, canvasHeight, format,
+                                             [&](int width, int height) -> unsigned char* {
+                                                 if (!TIVDecodeLimits::Allows(width, height)) return nullptr;
+                                                 image = store.NewImage(width, height, format);
+                                                 return image ? image->GetBuffer() : nullptr;
+                                             });
+    if (!read && image) Discard(store, image);
+    return read ? image : nullptr;
+}
+
+TIVBuffer* DecodeThroughBgr(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
+                            int canvasWidth, int canvasHeight) {
+    const cv::Mat bgr = ReadFitted(path, format, canvasWidth, canvasHeight);
+    TIVBuffer* image = bgr.empty() ? nullptr : store.NewImage(bgr.cols, bgr.rows, format);
+    if (image && !ConvertInto(bgr, format, image->GetBuffer())) {
+        Discard(store, image);
+        image = nullptr;
+    }
+    return image;
+}
+
 }  // namespace
 
 TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,
                                    TIVHostImageStore& store, int canvasWidth,
                                    int canvasHeight) {
     if (!path) return nullptr;
-    const cv::Mat bgr = ReadFitted(path, format, canvasWidth, canvasHeight);
-    TIVBuffer* image = bgr.empty() ? nullptr : store.NewImage(bgr.cols, bgr.rows, format);
-    if (image && !ConvertInto(bgr, format, image->GetBuffer())) {
-        store.Release(image->GetKey());
-        image->SetBufferPointer(nullptr);
-        delete image;
-        image = nullptr;
-    }
+    TIVBuffer* image = DecodeJpegDirectly(path, format, store, canvasWidth, canvasHeight);
+    if (!image) image = DecodeThroughBgr(path, format, store, canvasWidth, canvasHeight);
     if (!image)
         TIVDebugMsgException("NativeHost: cannot decode %s in format %d", path,
                              static_cast<int>(format));

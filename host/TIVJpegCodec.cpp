@@ -39,15 +39,16 @@ jpeg_error_mgr* InstallErrorJump(ErrorJump& error) {
     return manager;
 }
 
-// Reads the header and sets up a BGR decode at 1/`divisor` chosen for the
-// canvas; false on a damaged header or a stream this reader leaves alone.
-bool StartDecode(jpeg_decompress_struct& info, ErrorJump& error, std::FILE* file, int canvasWidth,
-                 int canvasHeight, int* width, int* height) {
+// Reads the header and sets up a decode in `space` at 1/`divisor` chosen for
+// the canvas; false on a damaged header or a stream this reader leaves alone.
+bool StartDecode(jpeg_decompress_struct& info, ErrorJump& error, std::FILE* file, J_COLOR_SPACE space,
+                 int canvasWidth, int canvasHeight, int* width, int* height) {
     if (setjmp(error.jump)) return false;
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     if (info.num_components != 1 && info.num_components != 3) return false;
-    info.out_color_space = JCS_EXT_BGR;
+    info.out_color_space = space;
+    info.dither_mode = JDITHER_NONE;   // RGB565 keeps the high bits of each sample, no error diffusion
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned>(TIVJpegReduction::Divisor(
         static_cast<int>(info.image_width), static_cast<int>(info.image_height), canvasWidth,
@@ -68,6 +69,15 @@ bool DecodeRows(jpeg_decompress_struct& info, ErrorJump& error, unsigned char* p
     }
     jpeg_finish_decompress(&info);
     return true;
+}
+
+// The libjpeg output for an engine format, with its bytes per pixel.
+bool OutputOf(e_TIVBufferPixelFormat format, J_COLOR_SPACE* space, size_t* unit) {
+    switch (format) {
+        case TIV_PIXEL_FORMAT_ARGB8888: *space = JCS_EXT_RGBA; *unit = 4; return true;
+        case TIV_PIXEL_FORMAT_RGB565: *space = JCS_RGB565; *unit = 2; return true;
+        default: return false;
+    }
 }
 
 bool CreateDecompress(jpeg_decompress_struct& info, ErrorJump& error) {
@@ -104,6 +114,23 @@ bool CreateCompress(jpeg_compress_struct& info, ErrorJump& error) {
     return true;
 }
 
+// The whole decode of `path` in `space` (`unit` bytes a pixel) into what
+// `destination` gives for the decoded size.
+bool DecodeTo(const char* path, int canvasWidth, int canvasHeight, J_COLOR_SPACE space, size_t unit,
+              const TIVJpegCodec::Destination& destination) {
+    File file(path ? std::fopen(path, "rb") : nullptr);
+    if (!file) return false;
+    jpeg_decompress_struct info;
+    ErrorJump error;
+    if (!CreateDecompress(info, error)) return false;
+    int width = 0, height = 0;
+    bool done = StartDecode(info, error, file.get(), space, canvasWidth, canvasHeight, &width, &height);
+    unsigned char* pixels = done ? destination(width, height) : nullptr;
+    done = pixels && DecodeRows(info, error, pixels, unit * static_cast<size_t>(width));
+    jpeg_destroy_decompress(&info);
+    return done;
+}
+
 }  // namespace
 
 bool TIVJpegCodec::Recognises(const char* path) {
@@ -113,18 +140,20 @@ bool TIVJpegCodec::Recognises(const char* path) {
            start[1] == 0xD8 && start[2] == 0xFF;
 }
 
+bool TIVJpegCodec::ReadInto(const char* path, int canvasWidth, int canvasHeight,
+                            e_TIVBufferPixelFormat format, const Destination& destination) {
+    J_COLOR_SPACE space;
+    size_t unit;
+    return OutputOf(format, &space, &unit) &&
+           DecodeTo(path, canvasWidth, canvasHeight, space, unit, destination);
+}
+
 cv::Mat TIVJpegCodec::Read(const char* path, int canvasWidth, int canvasHeight) {
-    File file(path ? std::fopen(path, "rb") : nullptr);
-    if (!file) return cv::Mat();
-    jpeg_decompress_struct info;
-    ErrorJump error;
-    if (!CreateDecompress(info, error)) return cv::Mat();
-    int width = 0, height = 0;
     cv::Mat bgr;
-    if (StartDecode(info, error, file.get(), canvasWidth, canvasHeight, &width, &height) &&
-        TIVDecodeLimits::Allocate(width, height, bgr) && !DecodeRows(info, error, bgr.data, bgr.step))
-        bgr.release();
-    jpeg_destroy_decompress(&info);
+    const bool read = DecodeTo(path, canvasWidth, canvasHeight, JCS_EXT_BGR, 3, [&bgr](int width, int height) {
+        return TIVDecodeLimits::Allocate(width, height, bgr) ? bgr.data : nullptr;
+    });
+    if (!read) bgr.release();
     return bgr;
 }
 

@@ -150,21 +150,32 @@ std::vector<FileCase> FilesOfEveryKind() {
 
 }  // namespace
 
+// Every kind of file in the two packed formats (JPEGs go straight from libjpeg
+// into them): the bytes OpenCV's own conversion of imread's image gives.
 TEST(ImageCodecs, EveryKindOfPhotoDecodesToOpenCvsOwnPixels) {
+    const struct Format {
+        e_TIVBufferPixelFormat format;
+        int conversion, type;
+    } formats[] = {{TIV_PIXEL_FORMAT_ARGB8888, cv::COLOR_BGR2RGBA, CV_8UC4},
+                   {TIV_PIXEL_FORMAT_RGB565, cv::COLOR_BGR2BGR565, CV_8UC2}};
     TIVNativeHost host;
     for (const FileCase& c : FilesOfEveryKind()) {
         TempFile file(c.name);
         ASSERT_TRUE(c.write(file.path())) << c.name;
-        const cv::Mat expected = cv::imread(file.path(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-        ASSERT_FALSE(expected.empty()) << c.name;
-        Decoded image(host.DecodeFile(file.path().c_str(), nullptr, TIV_PIXEL_FORMAT_ARGB8888));
-        if (!image) {
-            ADD_FAILURE() << c.name << " did not decode";
-            continue;
+        const cv::Mat bgr = cv::imread(file.path(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        ASSERT_FALSE(bgr.empty()) << c.name;
+        for (const Format& f : formats) {
+            Decoded image(host.DecodeFile(file.path().c_str(), nullptr, f.format));
+            if (!image) {
+                ADD_FAILURE() << c.name << " did not decode in format " << f.format;
+                continue;
+            }
+            cv::Mat expected;
+            cv::cvtColor(bgr, expected, f.conversion);
+            const cv::Mat actual = View(*image, image->GetBufferHeight(), f.type);
+            EXPECT_TRUE(actual.size() == expected.size() && cv::norm(actual, expected, cv::NORM_INF) == 0.0)
+                << c.name << " in format " << f.format;
         }
-        cv::Mat bgr;
-        cv::cvtColor(View(*image, image->GetBufferHeight(), CV_8UC4), bgr, cv::COLOR_RGBA2BGR);
-        EXPECT_TRUE(bgr.size() == expected.size() && cv::norm(bgr, expected, cv::NORM_INF) == 0.0) << c.name;
     }
 }
 
