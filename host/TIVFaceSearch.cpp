@@ -5,7 +5,6 @@
 #include <tuple>
 
 #include <opencv2/imgproc.hpp>
-#include <opencv2/objdetect.hpp>
 
 #include "host/TIVFaceCascade.h"
 #include "host/TIVPixelKey.h"
@@ -135,7 +134,7 @@ std::vector<TIVImgWindowDimension> TIVFaceSearch::Faces(std::vector<cv::Rect> wi
     // Grouping numbers the groups in the order it meets their windows: a fixed
     // order makes the faces' order independent of which thread found what first.
     std::sort(windows.begin(), windows.end(), Before);
-    cv::groupRectangles(windows, kMinNeighbours, kGroupEps);
+    TIVFaceCascade::Group(windows, kMinNeighbours, kGroupEps);
     std::vector<TIVImgWindowDimension> faces;
     for (const cv::Rect& r : windows) {
         TIVImgWindowDimension face;

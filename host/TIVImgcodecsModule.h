@@ -9,8 +9,7 @@
 
 class TIVImgcodecsModule {
 public:
-    // The module's file, looked for in lib/ beside the program's folder, then
-    // in lib/ of the build that made the program.
+    // The module's file (found as TIVHostModule finds modules).
     static const char* const kFileName;
     // Its one entry point: reads `path` into 8-bit BGR as stored (orientation
     // not applied); false, `bgr` empty, when imgcodecs cannot read it.

@@ -1,0 +1,15 @@
+// Finding and loading one of the native host's own modules: shared objects that
+// carry a heavy library (OpenCV's imgcodecs, its objdetect) so that a program
+// loads it only when it first needs it. Stateless; any thread.
+#pragma once
+
+class TIVHostModule {
+public:
+    // The address of `entry` in the module `fileName`, looked for in lib/
+    // beside the program's folder (an installed or copied tree), then in lib/
+    // of the build that made the program; null, with the reason logged, when
+    // neither loads or the entry is missing. Modules are never unloaded: the
+    // libraries under them keep threads and process-wide state that would not
+    // survive being unmapped.
+    static void* Entry(const char* fileName, const char* entry);
+};
