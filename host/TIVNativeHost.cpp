@@ -24,9 +24,6 @@ void TIVNativeHost::Prefetch(const std::vector<TIVPrefetchPhoto>& photos,
                              e_TIVBufferPixelFormat format, bool faces) {
     int width = 0, height = 0;
     CanvasSize(&width, &height);
-    // Faces the prefetch does not search are searched here, as the engine asks
-    // (an edit's new photo): the cascade loads meanwhile, as at a first decode.
-    if (!faces) m_faces.StartLoading();
     m_prefetch.Start(photos, format, faces, width, height);
 }
 
