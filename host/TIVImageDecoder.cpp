@@ -111,13 +111,19 @@ TIVBuffer* DecodeThroughBgr(const char* path, e_TIVBufferPixelFormat format, TIV
 
 }  // namespace
 
+TIVBuffer* TIVImageDecoder::DecodeQuietly(const char* path, e_TIVBufferPixelFormat format,
+                                          TIVHostImageStore& store, int canvasWidth,
+                                          int canvasHeight) {
+    if (!path) return nullptr;
+    TIVBuffer* image = DecodeJpegDirectly(path, format, store, canvasWidth, canvasHeight);
+    return image ? image : DecodeThroughBgr(path, format, store, canvasWidth, canvasHeight);
+}
+
 TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,
                                    TIVHostImageStore& store, int canvasWidth,
                                    int canvasHeight) {
-    if (!path) return nullptr;
-    TIVBuffer* image = DecodeJpegDirectly(path, format, store, canvasWidth, canvasHeight);
-    if (!image) image = DecodeThroughBgr(path, format, store, canvasWidth, canvasHeight);
-    if (!image)
+    TIVBuffer* image = DecodeQuietly(path, format, store, canvasWidth, canvasHeight);
+    if (!image && path)
         TIVDebugMsgException("NativeHost: cannot decode %s in format %d", path,
                              static_cast<int>(format));
     return image;

@@ -22,6 +22,12 @@ public:
     // A JPEG is decoded reduced by 1/2, 1/4 or 1/8 when it stays at least as
     // large as a canvas of `canvasWidth` x `canvasHeight` (see
     // TIVJpegReduction); a canvas size of 0 reduces nothing.
+    // A failure is logged ("NativeHost: cannot decode PATH in format F").
     static TIVBuffer* Decode(const char* path, e_TIVBufferPixelFormat format,
                              TIVHostImageStore& store, int canvasWidth, int canvasHeight);
+
+    // The same without logging a failure: for work done ahead of a request,
+    // whose failure is reported when the request itself fails.
+    static TIVBuffer* DecodeQuietly(const char* path, e_TIVBufferPixelFormat format,
+                                    TIVHostImageStore& store, int canvasWidth, int canvasHeight);
 };

@@ -1,7 +1,5 @@
 #include "host/TIVPhotoPrefetch.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -218,11 +216,10 @@ void TIVPhotoPrefetch::Work() {
 TIVPhotoPrefetch::Decoded TIVPhotoPrefetch::DecodeOne(const TIVPrefetchPhoto& photo,
                                                       const Request& request) {
     Decoded decoded;
-    // A file that cannot be opened is left to the engine's own request, so
-    // that its failure is reported once, when the engine asks for it.
-    if (access(photo.path.c_str(), R_OK) != 0) return decoded;
-    decoded.image = TIVImageDecoder::Decode(photo.path.c_str(), request.format, m_store,
-                                            request.canvasWidth, request.canvasHeight);
+    // Quietly: a file that does not decode fails again, and is reported once,
+    // when the engine asks for it.
+    decoded.image = TIVImageDecoder::DecodeQuietly(photo.path.c_str(), request.format, m_store,
+                                                   request.canvasWidth, request.canvasHeight);
     if (!decoded.image || !request.faces) return decoded;
     const int angle = EngineTurn(photo.path.c_str(), photo.rotation);
     const std::unique_ptr<TIVBuffer> upright = angle > 0 ? Turned(*decoded.image, angle) : nullptr;

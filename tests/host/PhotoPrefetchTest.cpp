@@ -184,31 +184,26 @@ TEST(PhotoPrefetch, OtherPixelsOfTheSameSizeGetTheirOwnSearch) {
     EXPECT_TRUE(Released(host.FaceDetect(&hidden, messi.c_str(), nullptr)).empty());
 }
 
-// A file that does not open is left to the engine's request; one that opens
-// but does not decode fails in the prefetch too, whose line comes first.
+// Whether the file does not open or does not decode, the prefetch fails
+// quietly and the engine's own request logs the one line it logs without it.
 TEST(PhotoPrefetch, AFileThatCannotBeDecodedFailsAsWithoutIt) {
     TempFile garbage("garbage.jpg");
     std::FILE* file = std::fopen(garbage.path().c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("not a picture", file);
     std::fclose(file);
-    const struct Case {
-        std::string path;
-        size_t linesAhead;
-    } cases[] = {{"/nonexistent/photo.jpg", 0}, {garbage.path(), 1}};
-    for (const Case& c : cases) {
+    for (const std::string& path : {std::string("/nonexistent/photo.jpg"), garbage.path()}) {
         std::vector<std::string> lines[2];
         for (bool prefetched : {false, true}) {
             TIVNativeHost host;
             const LogCapture log;
-            if (prefetched) host.Prefetch({{c.path, 0}}, TIV_PIXEL_FORMAT_ARGB8888, true);
-            EXPECT_EQ(host.DecodeFile(c.path.c_str(), nullptr, TIV_PIXEL_FORMAT_ARGB8888), nullptr);
-            EXPECT_EQ(host.LiveImages(), 0) << c.path;
+            if (prefetched) host.Prefetch({{path, 0}}, TIV_PIXEL_FORMAT_ARGB8888, true);
+            EXPECT_EQ(host.DecodeFile(path.c_str(), nullptr, TIV_PIXEL_FORMAT_ARGB8888), nullptr);
+            EXPECT_EQ(host.LiveImages(), 0) << path;
             for (const LoggedLine& line : log.Lines()) lines[prefetched].push_back(line.text);
         }
-        ASSERT_EQ(lines[0].size(), 1u) << c.path;
-        ASSERT_EQ(lines[1].size(), 1 + c.linesAhead) << c.path;
-        EXPECT_EQ(lines[1].back(), lines[0].front()) << c.path;
+        ASSERT_EQ(lines[0].size(), 1u) << path;
+        EXPECT_EQ(lines[1], lines[0]) << path;
     }
 }
 
