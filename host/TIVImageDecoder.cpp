@@ -20,18 +20,33 @@ bool Readable(const char* path) {
     return file != nullptr;
 }
 
-// The one place that picks a reader for a file, by its content rather than
-// its name: libjpeg and libpng directly for the two formats nearly every photo
-// comes in, libheif for HEIF (HEIC, AVIF), and OpenCV's imgcodecs, loaded on
-// first need, for every other format and for the JPEGs libjpeg alone does not
-// take (CMYK; motion-JPEG frames without their Huffman tables). Each hands
-// back the 8-bit BGR image as stored, the file's own orientation not applied.
-cv::Mat ReadColour(const char* path, int canvasWidth, int canvasHeight) {
-    if (TIVHeifDecoder::Recognises(path)) return TIVHeifDecoder::ReadColour(path);
-    if (TIVPngCodec::Recognises(path)) return TIVPngCodec::Read(path);
-    cv::Mat bgr;
-    if (TIVJpegCodec::Recognises(path)) bgr = TIVJpegCodec::Read(path, canvasWidth, canvasHeight);
-    return bgr.empty() && Readable(path) ? TIVImgcodecsModule::Read(path) : bgr;
+enum class PhotoKind { kUnreadable, kHeif, kPng, kJpeg, kOther };
+
+// The reader a file needs, decided once by its content rather than its name.
+PhotoKind KindOf(const char* path) {
+    if (!path || !Readable(path)) return PhotoKind::kUnreadable;
+    if (TIVHeifDecoder::Recognises(path)) return PhotoKind::kHeif;
+    if (TIVPngCodec::Recognises(path)) return PhotoKind::kPng;
+    if (TIVJpegCodec::Recognises(path)) return PhotoKind::kJpeg;
+    return PhotoKind::kOther;
+}
+
+// The 8-bit BGR image as stored, the file's own orientation not applied:
+// libjpeg and libpng directly for the two formats nearly every photo comes in,
+// libheif for HEIF (HEIC, AVIF), and OpenCV's imgcodecs, loaded on first need,
+// for every other format and for the JPEGs libjpeg alone does not take (CMYK;
+// motion-JPEG frames without their Huffman tables).
+cv::Mat ReadColour(const char* path, PhotoKind kind, int canvasWidth, int canvasHeight) {
+    switch (kind) {
+        case PhotoKind::kHeif: return TIVHeifDecoder::ReadColour(path);
+        case PhotoKind::kPng: return TIVPngCodec::Read(path);
+        case PhotoKind::kJpeg: {
+            cv::Mat bgr = TIVJpegCodec::Read(path, canvasWidth, canvasHeight);
+            return bgr.empty() ? TIVImgcodecsModule::Read(path) : bgr;
+        }
+        case PhotoKind::kOther: return TIVImgcodecsModule::Read(path);
+        default: return cv::Mat();
+    }
 }
 
 // Converts straight into the host block: one pass, no intermediate image.
@@ -63,10 +78,10 @@ bool ConvertInto(const cv::Mat& bgr, e_TIVBufferPixelFormat format, unsigned cha
 
 // The 8-bit BGR image of the file, cut to what `format` can hold (I420 needs
 // even sizes); empty when the file cannot be read.
-cv::Mat ReadFitted(const char* path, e_TIVBufferPixelFormat format, int canvasWidth,
+cv::Mat ReadFitted(const char* path, PhotoKind kind, e_TIVBufferPixelFormat format, int canvasWidth,
                    int canvasHeight) {
     try {
-        cv::Mat bgr = ReadColour(path, canvasWidth, canvasHeight);
+        cv::Mat bgr = ReadColour(path, kind, canvasWidth, canvasHeight);
         if (format != TIV_PIXEL_FORMAT_YUV420P || bgr.empty()) return bgr;
         return bgr(cv::Rect(0, 0, bgr.cols & ~1, bgr.rows & ~1));
     } catch (const std::exception&) {
@@ -80,13 +95,16 @@ void Discard(TIVHostImageStore& store, TIVBuffer* image) {
     delete image;
 }
 
-// A JPEG decoded by libjpeg straight into the host block in ARGB8888 or RGB565:
-// no BGR image between, so half the memory and one pass less. Null for any
-// other file or format, and for a JPEG libjpeg alone does not take.
+// The formats libjpeg writes itself.
+bool Packed(e_TIVBufferPixelFormat format) {
+    return format == TIV_PIXEL_FORMAT_ARGB8888 || format == TIV_PIXEL_FORMAT_RGB565;
+}
+
+// A JPEG decoded by libjpeg straight into the host block in a packed format:
+// no BGR image between, so half the memory and one pass less. Null for a JPEG
+// libjpeg alone does not take.
 TIVBuffer* DecodeJpegDirectly(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
                               int canvasWidth, int canvasHeight) {
-    if (format != TIV_PIXEL_FORMAT_ARGB8888 && format != TIV_PIXEL_FORMAT_RGB565) return nullptr;
-    if (TIVHeifDecoder::Recognises(path) || !TIVJpegCodec::Recognises(path)) return nullptr;
     TIVBuffer* image = nullptr;
     const bool read = TIVJpegCodec::ReadInto(path, canvasWidth, canvasHeight, format,
                                              [&](int width, int height) -> unsigned char* {
@@ -98,9 +116,9 @@ TIVBuffer* DecodeJpegDirectly(const char* path, e_TIVBufferPixelFormat format, T
     return read ? image : nullptr;
 }
 
-TIVBuffer* DecodeThroughBgr(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
-                            int canvasWidth, int canvasHeight) {
-    const cv::Mat bgr = ReadFitted(path, format, canvasWidth, canvasHeight);
+TIVBuffer* DecodeThroughBgr(const char* path, PhotoKind kind, e_TIVBufferPixelFormat format,
+                            TIVHostImageStore& store, int canvasWidth, int canvasHeight) {
+    const cv::Mat bgr = ReadFitted(path, kind, format, canvasWidth, canvasHeight);
     TIVBuffer* image = bgr.empty() ? nullptr : store.NewImage(bgr.cols, bgr.rows, format);
     if (image && !ConvertInto(bgr, format, image->GetBuffer())) {
         Discard(store, image);
@@ -114,9 +132,13 @@ TIVBuffer* DecodeThroughBgr(const char* path, e_TIVBufferPixelFormat format, TIV
 TIVBuffer* TIVImageDecoder::DecodeQuietly(const char* path, e_TIVBufferPixelFormat format,
                                           TIVHostImageStore& store, int canvasWidth,
                                           int canvasHeight) {
-    if (!path) return nullptr;
-    TIVBuffer* image = DecodeJpegDirectly(path, format, store, canvasWidth, canvasHeight);
-    return image ? image : DecodeThroughBgr(path, format, store, canvasWidth, canvasHeight);
+    PhotoKind kind = KindOf(path);
+    if (kind == PhotoKind::kUnreadable) return nullptr;
+    if (kind == PhotoKind::kJpeg && Packed(format)) {
+        if (TIVBuffer* image = DecodeJpegDirectly(path, format, store, canvasWidth, canvasHeight)) return image;
+        kind = PhotoKind::kOther;   // what libjpeg refused goes to imgcodecs, not to libjpeg again
+    }
+    return DecodeThroughBgr(path, kind, format, store, canvasWidth, canvasHeight);
 }
 
 TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,

@@ -14,6 +14,7 @@
 
 #include "core/TIVLoggerUtility.h"
 #include "host/TIVJpegCodec.h"
+#include "host/TIVPixelKey.h"
 #include "host/TIVPngCodec.h"
 
 namespace {
@@ -42,9 +43,7 @@ bool Writable(const TIVBuffer& canvas) {
     const bool supported = format == TIV_PIXEL_FORMAT_RGB565 ||
                            format == TIV_PIXEL_FORMAT_ARGB8888 ||
                            (format == TIV_PIXEL_FORMAT_YUV420P && w % 2 == 0 && h % 2 == 0);
-    const int needed = TIVBufferByteSize(w, h, format);
-    return supported && canvas.GetBuffer() && w > 0 && h > 0 && needed > 0 &&
-           canvas.GetBufferSize() >= needed;
+    return supported && TIVHoldsItsPixels(canvas);
 }
 
 // The canvas as 8-bit BGR, the layout the encoders take.
