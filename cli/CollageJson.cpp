@@ -5,6 +5,7 @@
 #include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
+#include "pixel/TIVMediaUtility.h"
 
 namespace {
 
@@ -26,9 +27,7 @@ int AppliedRotation(const PlexaOptions& options, const std::string& path, int or
     int requested = 0;
     for (size_t i = 0; i < options.photos.size() && i < options.rotations.size(); ++i)
         if (options.photos[i] == path) requested = options.rotations[i];
-    int angle = orientation + requested;
-    if (angle >= 360) angle -= 360;
-    return options.format == TIV_PIXEL_FORMAT_YUV420P ? 0 : angle;
+    return options.format == TIV_PIXEL_FORMAT_YUV420P ? 0 : TIVMediaUtility::TurnAngle(orientation, requested);
 }
 
 void Photo(JsonWriter& json, const PlexaOptions& options, const CollageRun& run, const TivROIInfo& record, int index) {

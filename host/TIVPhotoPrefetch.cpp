@@ -31,14 +31,6 @@ int WorkerCount(size_t photos, bool faces) {
     return static_cast<int>(std::min(cores, jobs));
 }
 
-// The clockwise turn the engine's decode front gives a photo: the file's own
-// orientation plus the requested rotation, once reduced below 360; a turn of
-// 0 or less leaves it as decoded.
-int EngineTurn(const char* path, int rotation) {
-    const int angle = TIVExifOrientation::Degrees(path) + rotation;
-    return angle >= 360 ? angle - 360 : angle;
-}
-
 // `image` turned by `angle` with the engine's own rotation, in a buffer owning
 // its bytes; null where the engine leaves the image as decoded (YUV420P, an
 // angle no turn matches) or memory is exhausted.
@@ -221,7 +213,7 @@ TIVPhotoPrefetch::Decoded TIVPhotoPrefetch::DecodeOne(const TIVPrefetchPhoto& ph
     decoded.image = TIVImageDecoder::DecodeQuietly(photo.path.c_str(), request.format, m_store,
                                                    request.canvasWidth, request.canvasHeight);
     if (!decoded.image || !request.faces) return decoded;
-    const int angle = EngineTurn(photo.path.c_str(), photo.rotation);
+    const int angle = TIVMediaUtility::TurnAngle(TIVExifOrientation::Degrees(photo.path.c_str()), photo.rotation);
     const std::unique_ptr<TIVBuffer> upright = angle > 0 ? Turned(*decoded.image, angle) : nullptr;
     const TIVBuffer& seen = upright ? *upright : *decoded.image;
     try {

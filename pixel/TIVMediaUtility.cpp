@@ -99,13 +99,17 @@ TIVBuffer* TIVMediaUtility::TIVDecode(const char* path, e_TIVBufferPixelFormat f
         return nullptr;
     }
     if (applyOrientation) {
-        int angle = host->GetImageOrientation(path, image->GetKey(), hostContext) + m_nRotation;
-        if (angle >= 360) angle -= 360;
+        const int angle = TurnAngle(host->GetImageOrientation(path, image->GetKey(), hostContext), m_nRotation);
         TIVDebugMsgFlow("Changed angle is %d", angle);
         if (angle > 0) TurnInPlace(image, format, angle);
     }
     TIVDebugMsgFlow("Profiling:TIVDecode end");
     return image;
+}
+
+int TIVMediaUtility::TurnAngle(int orientation, int rotation) {
+    const int angle = orientation + rotation;
+    return angle >= 360 ? angle - 360 : angle;
 }
 
 void* TIVMediaUtility::Rotate(void* pixels, e_TIVBufferPixelFormat format, int width, int height,

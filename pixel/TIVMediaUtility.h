@@ -24,6 +24,12 @@ public:
     TIVBuffer* TIVDecode(const char* path, e_TIVBufferPixelFormat format, bool applyOrientation,
                          void* hostContext);
 
+    // The clockwise turn TIVDecode gives a decoded image: the host's
+    // orientation plus the requested rotation, reduced once below 360; a turn
+    // of 0 or less leaves the image as decoded. Hosts that work ahead of the
+    // engine use it to know the pixels the engine will see.
+    static int TurnAngle(int orientation, int rotation);
+
     // A new[] array (the caller releases it) of the width x height RGB565 or
     // ARGB8888 pixels turned clockwise by 90, 180 or 270 degrees, or null for any
     // other format or angle. The turned size is written to newWidth and
