@@ -194,21 +194,23 @@ bool DescribeCollage(const std::string& file, bool json, std::string& out, std::
     return true;
 }
 
-bool StoredPhotos(const std::string& file, std::vector<std::string>& photos, std::string& error) {
+bool ReadStoredCanvas(const std::string& file, StoredCanvas& canvas, std::string& error) {
     StoredCollage stored;
     if (!Load(file, stored, error)) return false;
-    photos.clear();
+    canvas.width = Int(*stored.config, TIV_CONFIG_COLLAGE_WIDTH);
+    canvas.height = Int(*stored.config, TIV_CONFIG_COLLAGE_HEIGHT);
+    canvas.format = *static_cast<e_TIVBufferPixelFormat*>(stored.config->GetConfig(TIV_CONFIG_PIXEL_FORMAT));
+    canvas.photos.clear();
     for (int i = 0; i < Count(stored.model->m_pImgInfoList); ++i) {
         const TIVImageInfoUnit* image = At<TIVImageInfoUnit>(stored.model->m_pImgInfoList, i);
-        if (image->m_pFilePath) photos.push_back(image->m_pFilePath);
+        if (image->m_pFilePath) canvas.photos.push_back(image->m_pFilePath);
     }
     return true;
 }
 
-bool StoredCanvasSize(const std::string& file, int* width, int* height, std::string& error) {
-    StoredCollage stored;
-    if (!Load(file, stored, error)) return false;
-    *width = Int(*stored.config, TIV_CONFIG_COLLAGE_WIDTH);
-    *height = Int(*stored.config, TIV_CONFIG_COLLAGE_HEIGHT);
+bool StoredPhotos(const std::string& file, std::vector<std::string>& photos, std::string& error) {
+    StoredCanvas canvas;
+    if (!ReadStoredCanvas(file, canvas, error)) return false;
+    photos = canvas.photos;
     return true;
 }

@@ -122,10 +122,12 @@ bool CollageRun::Create(const PlexaOptions& options, std::string& error) {
 }
 
 bool CollageRun::Load(const std::string& file, std::string& error) {
-    // The photos must decode to the sizes they had when the collage was made.
-    int width = 0, height = 0;
-    if (!StoredCanvasSize(file, &width, &height, error)) return false;
-    m_native.SetCanvasSize(width, height);
+    // The photos must decode to the sizes they had when the collage was made;
+    // the engine decodes every one again, in the canvas's format, without faces.
+    StoredCanvas stored;
+    if (!ReadStoredCanvas(file, stored, error)) return false;
+    m_native.SetCanvasSize(stored.width, stored.height);
+    if (m_bPrefetch) m_native.Prefetch(PrefetchPhotos(stored.photos, {}), stored.format, false);
     std::string path = file;
     if (m_engine->LoadROIInfo(&path[0]) != 1) {
         error = "cannot load '" + file + "'";
@@ -133,21 +135,11 @@ bool CollageRun::Load(const std::string& file, std::string& error) {
     }
     m_bRunning = true;
     if (!Await(TIV_RESPONSE_LOAD_ROI_INFO_DONE, "reading the collage in '" + file + "'", error)) return false;
-    PrefetchStored(file);
     if (m_engine->LoadDecodedBufferData() != 1) {
         error = "cannot decode the photos of '" + file + "'";
         return false;
     }
     return Await(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, "decoding the collage's photos", error);
-}
-
-// The engine decodes every shown photo again, in the canvas's format, and
-// searches no faces.
-void CollageRun::PrefetchStored(const std::string& file) {
-    std::vector<std::string> photos;
-    std::string unread;   // a description that cannot be read again just goes without
-    if (!m_bPrefetch || !m_response.Canvas() || !StoredPhotos(file, photos, unread)) return;
-    m_native.Prefetch(PrefetchPhotos(photos, {}), m_response.Canvas()->GetBufferPixelFormat(), false);
 }
 
 bool CollageRun::Edit(const PlexaOptions& options, std::string& error) {

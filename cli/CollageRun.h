@@ -46,7 +46,6 @@ private:
     // `error` about `what` (refused edits answer 16).
     bool Await(int expected, const std::string& what, std::string& error);
     std::string DecodeFailure() const;
-    void PrefetchStored(const std::string& file);
 
     TIVNativeHost m_native;
     ObservedHost m_observed;
