@@ -1,7 +1,9 @@
-// One loaded Haar cascade of OpenCV and the raw windows it accepts in a grey
-// image, through the face module (TIVFaceModule). The classifier keeps buffers
-// of the search under way, so one thread at a time may use an object; several
-// objects may search at once.
+// A cascade of upright Haar stumps in OpenCV's cascade file format, read once,
+// and the windows it accepts in a grey image: exactly the windows OpenCV's
+// CascadeClassifier::detectMultiScale accepts with the same settings (same
+// scaling, same arithmetic, same order of operations), found without its
+// per-window overheads. Immutable once loaded: any number of threads may
+// search one cascade at once.
 #pragma once
 
 #include <memory>
@@ -10,36 +12,65 @@
 
 #include <opencv2/core.hpp>
 
-#include "host/TIVFaceModule.h"
-
 class TIVFaceCascade {
 public:
-    // The cascade in the file at `path`, or null when it or the face module
-    // cannot be loaded.
+    // The cascade in the file at `path`; null when the file cannot be read or
+    // holds another kind of cascade (LBP features, trees, tilted features) or
+    // an inconsistent one.
     static std::unique_ptr<TIVFaceCascade> Load(const std::string& path);
-    ~TIVFaceCascade();
 
-    TIVFaceCascade(const TIVFaceCascade&) = delete;
-    TIVFaceCascade& operator=(const TIVFaceCascade&) = delete;
+    // The window the cascade was trained on.
+    cv::Size Window() const { return m_window; }
 
-    // The window the cascade was trained on: the size of its smallest search.
-    cv::Size Window() const;
+    // The scale factors a search of an image of `image` pixels visits, in
+    // order: the trained window grown by `scaleStep` from 1, every factor whose
+    // window is at least `smallest` and fits the image.
+    std::vector<float> Scales(cv::Size image, double scaleStep, cv::Size smallest) const;
 
-    // Appends to `found` every window of `grey` that passes all stages, for the
-    // window sizes from `smallest` to `largest` (both included; an empty
-    // `largest` means up to the image) grown by `scaleStep`, ungrouped.
-    // Throws std::runtime_error when OpenCV fails.
-    void Candidates(const cv::Mat& grey, double scaleStep, cv::Size smallest, cv::Size largest,
-                    std::vector<cv::Rect>* found);
+    // Appends to `found` every window of `grey` (8-bit, one channel) that
+    // passes all stages at the factors scales[first] to scales[first + count - 1]
+    // of `scales`, the whole list Scales(grey.size(), ...) gave; ungrouped and
+    // clipped to the image. Parts of the list together find exactly what the
+    // whole list finds. Throws what OpenCV throws (exhausted memory).
+    // `evaluation` chooses how windows are evaluated; both ways give the same
+    // windows, kOneAtATime is there to show it.
+    enum class Evaluation { kFastest, kOneAtATime };
+    void Candidates(const cv::Mat& grey, const std::vector<float>& scales, size_t first, size_t count,
+                    std::vector<cv::Rect>* found, Evaluation evaluation = Evaluation::kFastest) const;
 
-    // OpenCV's grouping of `windows` confirmed by `neighbours` others, in
-    // place. Throws std::runtime_error when OpenCV fails or the face module
-    // cannot be loaded.
+    // OpenCV's grouping of `windows` (cv::groupRectangles): clusters of
+    // similar windows, each kept as its mean when more than `neighbours`
+    // windows make it and it does not lie inside a stronger one; in place.
     static void Group(std::vector<cv::Rect>& windows, int neighbours, double eps);
 
-private:
-    TIVFaceCascade(const TIVFaceModule::Api& api, void* classifier);
+    struct Stump {
+        int feature;
+        float threshold;
+        float left;
+        float right;
+    };
+    struct Stage {
+        int first;   // index of its first stump
+        int count;
+        float threshold;
+    };
+    struct Feature {
+        cv::Rect rects[3];
+        float weights[3];   // a zero third weight: a feature of two rectangles
+    };
 
-    const TIVFaceModule::Api& m_api;
-    void* m_pClassifier;
+    const std::vector<Stage>& Stages() const { return m_stages; }
+    const std::vector<Stump>& Stumps() const { return m_stumps; }
+    const std::vector<Feature>& Features() const { return m_features; }
+
+private:
+    TIVFaceCascade() = default;
+    bool Read(const cv::FileNode& root);
+    bool ReadStages(const cv::FileNode& stages);
+    bool ReadFeatures(const cv::FileNode& features);
+
+    cv::Size m_window;
+    std::vector<Stage> m_stages;
+    std::vector<Stump> m_stumps;
+    std::vector<Feature> m_features;
 };

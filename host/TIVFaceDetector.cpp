@@ -28,14 +28,15 @@ void TIVFaceDetector::StartLoading() {
     });
 }
 
-bool TIVFaceDetector::Loaded() {
+const TIVFaceCascade* TIVFaceDetector::Cascade() {
     StartLoading();
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_pendingCascade.valid()) {
         m_pCascade = m_pendingCascade.get();
         if (!m_pCascade)
             TIVDebugMsgException("NativeHost: cannot load face cascade %s", m_cascadePath.c_str());
     }
-    return m_pCascade != nullptr;
+    return m_pCascade.get();
 }
 
 TIVCollectionUtility* TIVFaceDetector::Detect(const TIVBuffer& image) {
@@ -43,12 +44,10 @@ TIVCollectionUtility* TIVFaceDetector::Detect(const TIVBuffer& image) {
     try {
         const TIVFaceSearch search(image);
         if (!search.Searchable()) return nullptr;
+        const TIVFaceCascade* cascade = Cascade();
+        if (!cascade) return nullptr;
         std::vector<cv::Rect> windows;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!Loaded()) return nullptr;
-            search.Search(*m_pCascade, TIVFaceSearch::Whole(), &windows);
-        }
+        for (const TIVFaceBand& band : search.Bands(1, *cascade)) search.Search(*cascade, band, &windows);
         faces = search.Faces(std::move(windows));
     } catch (const std::exception&) {
         TIVDebugMsgException("NativeHost: face detection failed");

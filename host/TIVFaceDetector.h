@@ -1,9 +1,8 @@
-// Face detection for the native host: a Haar cascade of OpenCV run on a reduced
-// grey copy of a decoded image (see TIVFaceSearch), rectangles mapped back to
-// the image's pixels. Owns its cascade, loaded on a background thread from
-// StartLoading() or on first use; any thread may call either (detections are
-// serialised, as one cascade is not re-entrant). The destructor waits for a
-// load under way.
+// Face detection for the native host: a Haar cascade run on a reduced grey
+// copy of a decoded image (see TIVFaceSearch), rectangles mapped back to the
+// image's pixels. Owns its cascade, loaded on a background thread from
+// StartLoading() or on first use; any thread may call either, detections run
+// side by side. The destructor waits for a load under way.
 #pragma once
 
 #include <future>
@@ -38,10 +37,10 @@ public:
     TIVCollectionUtility* Detect(const TIVBuffer& image);
 
 private:
-    // Waits for the load; call with m_mutex held.
-    bool Loaded();
+    // The cascade once loaded, waiting for the load; null when it failed.
+    const TIVFaceCascade* Cascade();
 
-    std::mutex m_mutex;
+    std::mutex m_mutex;   // guards the hand-over of the loaded cascade
     std::string m_cascadePath;
     std::once_flag m_loadStarted;
     std::future<std::unique_ptr<TIVFaceCascade>> m_pendingCascade;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -19,7 +20,8 @@ constexpr int kSearchLongSide = 640;
 // Search settings, tuned on the opencv-doc sample photos (every face found, no
 // false ones): 20% steps between window sizes, a face confirmed by 5
 // neighbouring windows, and faces below 24 pixels of the search image ignored
-// (under 4% of its long side: too small to frame a collage cell).
+// (under 4% of its long side: too small to frame a collage cell). The same as
+// OpenCV's detectMultiScale(grey, faces, 1.2, 5, 0, Size(24, 24)) finds.
 constexpr double kScaleStep = 1.2;
 constexpr int kMinNeighbours = 5;
 constexpr int kMinFaceSide = 24;
@@ -63,29 +65,14 @@ cv::Mat SearchImage(const TIVBuffer& image, double* scale) {
     return equalised;
 }
 
-// One window size the cascade visits and the windows it tries at that size.
-struct Scale {
-    cv::Size window;
-    double work;
-};
-
-// The sizes in the order the cascade visits them: the trained window grown by
-// kScaleStep from 1, skipping those under kMinFaceSide, up to the image. The
-// work counts window positions: OpenCV steps 2 pixels up to a factor of 2, 1 beyond.
-std::vector<Scale> Scales(cv::Size image, cv::Size trained) {
-    std::vector<Scale> scales;
-    if (trained.width < 1 || trained.height < 1) return scales;   // would never outgrow the image
-    for (double factor = 1;; factor *= kScaleStep) {
-        const cv::Size window(cvRound(trained.width * factor), cvRound(trained.height * factor));
-        if (window.width > image.width || window.height > image.height) break;
-        if (window.width < kMinFaceSide || window.height < kMinFaceSide) continue;
-        const int step = factor > 2 ? 1 : 2;
-        const cv::Size scaled(cvRound(image.width / factor), cvRound(image.height / factor));
-        const double across = std::max(0, scaled.width - trained.width) / step + 1;
-        const double down = std::max(0, scaled.height - trained.height) / step + 1;
-        scales.push_back({window, across * down});
-    }
-    return scales;
+// The windows a search at `scale` tries in an image of `image` pixels for a
+// cascade trained on `window`: it steps 2 pixels up to a factor of 2, 1 beyond.
+double Work(cv::Size image, cv::Size window, float scale) {
+    const int step = scale >= 2 ? 1 : 2;
+    const cv::Size scaled(cvRound(image.width / scale), cvRound(image.height / scale));
+    const double across = std::max(0, scaled.width - window.width) / step + 1;
+    const double down = std::max(0, scaled.height - window.height) / step + 1;
+    return across * down;
 }
 
 int Clamp(int value, int limit) { return value < 0 ? 0 : (value > limit ? limit : value); }
@@ -101,33 +88,31 @@ TIVFaceSearch::TIVFaceSearch(const TIVBuffer& image)
     if (TIVHoldsItsPixels(image)) m_grey = SearchImage(image, &m_fScale);
 }
 
-TIVFaceBand TIVFaceSearch::Whole() { return {cv::Size(kMinFaceSide, kMinFaceSide), cv::Size()}; }
-
-std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, cv::Size window) const {
-    const std::vector<Scale> scales = Scales(m_grey.size(), window);
+std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, const TIVFaceCascade& cascade) const {
+    const std::vector<float> scales = cascade.Scales(m_grey.size(), kScaleStep, cv::Size(kMinFaceSide, kMinFaceSide));
+    std::vector<double> work;
     double total = 0;
-    for (const Scale& s : scales) total += s.work;
-    // A size opens a new band when the work before it reaches the next share;
-    // sizes are only ever separated where the window grows both ways, so no
-    // size is searched twice.
+    for (const float scale : scales) {
+        work.push_back(Work(m_grey.size(), cascade.Window(), scale));
+        total += work.back();
+    }
+    // A scale opens a new band when the work before it reaches the next share.
     std::vector<TIVFaceBand> bands;
     double before = 0;
     for (size_t i = 0; i < scales.size(); ++i) {
-        const bool grows = i == 0 || (scales[i].window.width > scales[i - 1].window.width &&
-                                      scales[i].window.height > scales[i - 1].window.height);
         const bool share = static_cast<int>(bands.size()) < count &&
                            before * count >= total * static_cast<double>(bands.size());
-        if (bands.empty() || (grows && share)) bands.push_back({scales[i].window, scales[i].window, 0});
-        bands.back().largest = scales[i].window;
-        bands.back().work += scales[i].work;
-        before += scales[i].work;
+        if (bands.empty() || share) bands.push_back({scales, i, 0, 0});
+        ++bands.back().count;
+        bands.back().work += work[i];
+        before += work[i];
     }
     return bands;
 }
 
-void TIVFaceSearch::Search(TIVFaceCascade& cascade, const TIVFaceBand& band,
+void TIVFaceSearch::Search(const TIVFaceCascade& cascade, const TIVFaceBand& band,
                            std::vector<cv::Rect>* found) const {
-    cascade.Candidates(m_grey, kScaleStep, band.smallest, band.largest, found);
+    cascade.Candidates(m_grey, band.scales, band.first, band.count, found);
 }
 
 std::vector<TIVImgWindowDimension> TIVFaceSearch::Faces(std::vector<cv::Rect> windows) const {

@@ -14,11 +14,13 @@
 
 class TIVFaceCascade;
 
-// Window sizes searched together, both ends included (an empty `largest`: no
-// limit), and an estimate of the search's work in window positions tried.
+// Scale factors searched together: scales[first] to scales[first + count - 1]
+// of the whole search's list `scales`, and an estimate of their work in window
+// positions tried.
 struct TIVFaceBand {
-    cv::Size smallest;
-    cv::Size largest;
+    std::vector<float> scales;
+    size_t first = 0;
+    size_t count = 0;
     double work = 0;
 };
 
@@ -31,16 +33,14 @@ public:
     // False when the image had no pixels, too few bytes or another format.
     bool Searchable() const { return !m_grey.empty(); }
 
-    // Every window size as one band.
-    static TIVFaceBand Whole();
-    // At most `count` bands of about equal work for a cascade trained on
-    // `window`: together they hold every size Whole() does, each once (fewer
-    // bands when one size outweighs a share; none for an image under the window).
-    std::vector<TIVFaceBand> Bands(int count, cv::Size window) const;
+    // At most `count` bands of about equal work for `cascade`: together they
+    // hold every scale of the whole search, each once, in order (fewer bands
+    // when one scale outweighs a share; none for an image under the window).
+    std::vector<TIVFaceBand> Bands(int count, const TIVFaceCascade& cascade) const;
 
     // Appends the windows `cascade` accepts in `band` to `found`. Throws what
     // OpenCV throws.
-    void Search(TIVFaceCascade& cascade, const TIVFaceBand& band, std::vector<cv::Rect>* found) const;
+    void Search(const TIVFaceCascade& cascade, const TIVFaceBand& band, std::vector<cv::Rect>* found) const;
 
     // The faces, in the image's pixels, of the windows found over all bands.
     // Equal windows in any order give equal faces in the same order.

@@ -154,7 +154,7 @@ void TIVPhotoPrefetch::Stop() {
         m_photos.clear();
         m_searches.clear();
         m_request = Request();
-        m_bCascadeMissing = false;
+        if (!m_pCascade) m_cascade = CascadeState::kUntried;   // a failed load is tried again
         m_bStopping = false;
     }
     m_changed.notify_all();
@@ -166,14 +166,13 @@ TIVPhotoPrefetch::Photo* TIVPhotoPrefetch::FirstUntaken(const char* path) {
     return nullptr;
 }
 
-// Decodes come first, so the engine's first photos are ready soonest; a worker
-// with nothing to decode loads its cascade, then searches bands; it leaves
-// once nothing is queued and no decode under way can queue more.
+// Decodes come first, so the engine's first photos are ready soonest; the
+// first worker with nothing to decode loads the cascade, which all then share
+// to search bands; a worker leaves once nothing is queued and no decode or
+// load under way can queue more.
 void TIVPhotoPrefetch::Work() {
-    std::unique_ptr<TIVFaceCascade> cascade;
     std::unique_lock<std::mutex> lock(m_mutex);
     const Request request = m_request;
-    bool cascadeTried = !request.faces;
     while (!m_bStopping) {
         if (!m_decodes.empty()) {
             Photo* photo = m_decodes.front();
@@ -184,25 +183,33 @@ void TIVPhotoPrefetch::Work() {
             lock.lock();
             --m_nDecoding;
             Publish(*photo, std::move(decoded));
-        } else if (!cascadeTried) {
-            lock.unlock();
-            cascade = TIVFaceCascade::Load(m_cascadePath);
-            lock.lock();
-            cascadeTried = true;
-            if (!cascade) FailSearches();
-        } else if (cascade && !m_bands.empty()) {
+        } else if (request.faces && m_cascade == CascadeState::kUntried) {
+            LoadCascade(lock);
+        } else if (m_pCascade && !m_bands.empty()) {
             const Band band = m_bands.top();
             m_bands.pop();
             if (band.index < 0)
-                Plan(*band.search, *cascade, lock);
+                Plan(*band.search, lock);
             else
-                SearchBand(band, *cascade, lock);
-        } else if (m_nDecoding == 0) {
+                SearchBand(band, lock);
+        } else if (m_nDecoding == 0 && m_cascade != CascadeState::kLoading &&
+                   (m_bands.empty() || !m_pCascade)) {
             return;
         } else {
             m_changed.wait(lock);
         }
     }
+}
+
+void TIVPhotoPrefetch::LoadCascade(std::unique_lock<std::mutex>& lock) {
+    m_cascade = CascadeState::kLoading;
+    lock.unlock();
+    std::unique_ptr<const TIVFaceCascade> cascade = TIVFaceCascade::Load(m_cascadePath);
+    lock.lock();
+    m_pCascade = std::move(cascade);
+    m_cascade = CascadeState::kTried;
+    if (!m_pCascade) FailSearches();
+    m_changed.notify_all();
 }
 
 TIVPhotoPrefetch::Decoded TIVPhotoPrefetch::DecodeOne(const TIVPrefetchPhoto& photo,
@@ -235,7 +242,7 @@ void TIVPhotoPrefetch::Publish(Photo& photo, Decoded decoded) {
 // Equal pixels are searched once, however many photos hold them. The search
 // is planned by the first worker with a cascade, which knows its window.
 void TIVPhotoPrefetch::Remember(const TIVPixelKey& key, std::unique_ptr<TIVFaceSearch> search) {
-    if (m_bCascadeMissing || m_searches.count(key)) return;
+    if ((m_cascade == CascadeState::kTried && !m_pCascade) || m_searches.count(key)) return;
     auto entry = std::make_unique<Search>();
     entry->search = std::move(search);
     m_bands.push({entry.get(), -1, kPlanWork});
@@ -244,9 +251,8 @@ void TIVPhotoPrefetch::Remember(const TIVPixelKey& key, std::unique_ptr<TIVFaceS
 
 // Queues the search's bands; the costliest of all queued run first, so the
 // last to finish are short ones and all workers end close together.
-void TIVPhotoPrefetch::Plan(Search& entry, const TIVFaceCascade& cascade,
-                            std::unique_lock<std::mutex>& lock) {
-    entry.bands = entry.search->Bands(kBandsPerPhoto, cascade.Window());
+void TIVPhotoPrefetch::Plan(Search& entry, std::unique_lock<std::mutex>& lock) {
+    entry.bands = entry.search->Bands(kBandsPerPhoto, *m_pCascade);
     entry.bandsLeft = entry.bands.size();
     for (size_t index = 0; index < entry.bands.size(); ++index)
         m_bands.push({&entry, static_cast<int>(index), entry.bands[index].work});
@@ -254,14 +260,13 @@ void TIVPhotoPrefetch::Plan(Search& entry, const TIVFaceCascade& cascade,
     m_changed.notify_all();
 }
 
-void TIVPhotoPrefetch::SearchBand(const Band& band, TIVFaceCascade& cascade,
-                                  std::unique_lock<std::mutex>& lock) {
+void TIVPhotoPrefetch::SearchBand(const Band& band, std::unique_lock<std::mutex>& lock) {
     Search& entry = *band.search;
     std::vector<cv::Rect> windows;
     bool failed = false;
     lock.unlock();
     try {
-        entry.search->Search(cascade, entry.bands[band.index], &windows);
+        entry.search->Search(*m_pCascade, entry.bands[band.index], &windows);
     } catch (const std::exception&) {
         failed = true;
     }
@@ -294,7 +299,6 @@ void TIVPhotoPrefetch::Group(Search& entry, std::unique_lock<std::mutex>& lock) 
 // Without a cascade no band can be searched: every search not yet done fails,
 // and the engine's requests search (and report) on their own.
 void TIVPhotoPrefetch::FailSearches() {
-    m_bCascadeMissing = true;
     m_bands = {};
     for (auto& entry : m_searches) {
         if (entry.second->done) continue;

@@ -84,8 +84,9 @@ private:
     Decoded DecodeOne(const TIVPrefetchPhoto& photo, const Request& request);
     void Publish(Photo& photo, Decoded decoded);
     void Remember(const TIVPixelKey& key, std::unique_ptr<TIVFaceSearch> search);
-    void Plan(Search& entry, const TIVFaceCascade& cascade, std::unique_lock<std::mutex>& lock);
-    void SearchBand(const Band& band, TIVFaceCascade& cascade, std::unique_lock<std::mutex>& lock);
+    void LoadCascade(std::unique_lock<std::mutex>& lock);
+    void Plan(Search& entry, std::unique_lock<std::mutex>& lock);
+    void SearchBand(const Band& band, std::unique_lock<std::mutex>& lock);
     void Group(Search& entry, std::unique_lock<std::mutex>& lock);
     void FailSearches();
     Photo* FirstUntaken(const char* path);
@@ -102,7 +103,11 @@ private:
     std::deque<Photo*> m_decodes;
     std::priority_queue<Band> m_bands;   // costliest first
     int m_nDecoding = 0;
-    bool m_bCascadeMissing = false;
+    // The cascade is loaded once, by the first worker free to, and then kept
+    // for every later prefetch; searches read it side by side.
+    enum class CascadeState { kUntried, kLoading, kTried };
+    CascadeState m_cascade = CascadeState::kUntried;
+    std::unique_ptr<const TIVFaceCascade> m_pCascade;   // null until loaded, or when it failed
     bool m_bStopping = false;
 
     std::vector<std::thread> m_workers;   // touched by Start and Stop only

@@ -34,12 +34,13 @@ std::unique_ptr<TIVBuffer> Argb(const cv::Mat& bgr) {
     return image;
 }
 
-std::vector<cv::Rect> BandWindows(const TIVFaceSearch& search, TIVFaceCascade& cascade, int count) {
+std::vector<cv::Rect> BandWindows(const TIVFaceSearch& search, const TIVFaceCascade& cascade, int count) {
     std::vector<cv::Rect> windows;
-    for (const TIVFaceBand& band : search.Bands(count, cascade.Window()))
-        search.Search(cascade, band, &windows);
+    for (const TIVFaceBand& band : search.Bands(count, cascade)) search.Search(cascade, band, &windows);
     return windows;
 }
+
+std::unique_ptr<TIVFaceCascade> DefaultCascade() { return TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade); }
 
 // messi5.jpg above its mirror image: two faces.
 cv::Mat TwoFaces() {
@@ -52,37 +53,40 @@ cv::Mat TwoFaces() {
 
 }  // namespace
 
-TEST(FaceSearch, BandsHoldEveryWindowSizeOnceInOrder) {
-    const TIVBuffer image(640, 480, TIV_PIXEL_FORMAT_YUV420P);
-    const TIVFaceSearch search(image);
-    ASSERT_TRUE(search.Searchable());
-    for (const cv::Size window : {cv::Size(20, 20), cv::Size(24, 24), cv::Size(24, 12)}) {
-        const std::vector<TIVFaceBand> all = search.Bands(1, window);
+TEST(FaceSearch, BandsHoldEveryScaleOnceInOrder) {
+    const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
+    ASSERT_NE(cascade, nullptr);
+    for (const cv::Size size : {cv::Size(640, 480), cv::Size(480, 640), cv::Size(100, 30)}) {
+        const TIVBuffer image(size.width, size.height, TIV_PIXEL_FORMAT_YUV420P);
+        const TIVFaceSearch search(image);
+        ASSERT_TRUE(search.Searchable());
+        const std::vector<TIVFaceBand> all = search.Bands(1, *cascade);
         ASSERT_EQ(all.size(), 1u);
-        EXPECT_GE(std::min(all[0].smallest.width, all[0].smallest.height), 24);
-        EXPECT_LE(all[0].largest.height, 480);
+        ASSERT_EQ(all[0].count, all[0].scales.size());
+        EXPECT_EQ(cvRound(20 * all[0].scales.front()), 24);   // the smallest face searched
         for (int count : {2, 3, 8, 100}) {
-            const std::vector<TIVFaceBand> bands = search.Bands(count, window);
+            const std::vector<TIVFaceBand> bands = search.Bands(count, *cascade);
             ASSERT_FALSE(bands.empty());
             EXPECT_LE(static_cast<int>(bands.size()), count);
-            EXPECT_EQ(bands.front().smallest, all[0].smallest);
-            EXPECT_EQ(bands.back().largest, all[0].largest);
+            size_t next = 0;
             double work = 0;
-            for (size_t i = 0; i < bands.size(); ++i) {
-                work += bands[i].work;
-                EXPECT_LE(bands[i].smallest.width, bands[i].largest.width);
-                if (i == 0) continue;
-                EXPECT_GT(bands[i].smallest.width, bands[i - 1].largest.width);
-                EXPECT_GT(bands[i].smallest.height, bands[i - 1].largest.height);
+            for (const TIVFaceBand& band : bands) {
+                EXPECT_EQ(band.scales, all[0].scales);
+                EXPECT_EQ(band.first, next);
+                EXPECT_GT(band.count, 0u);
+                next += band.count;
+                work += band.work;
             }
+            EXPECT_EQ(next, all[0].count) << size << " in " << count;
             EXPECT_DOUBLE_EQ(work, all[0].work);
         }
     }
-    EXPECT_TRUE(search.Bands(8, cv::Size(640, 640)).empty());   // no window fits
+    const TIVBuffer tiny(30, 23, TIV_PIXEL_FORMAT_YUV420P);   // no 24-pixel window fits 23 rows
+    EXPECT_TRUE(TIVFaceSearch(tiny).Bands(8, *cascade).empty());
 }
 
 TEST(FaceSearch, BandsFindWhatTheWholeSearchFinds) {
-    std::unique_ptr<TIVFaceCascade> cascade = TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade);
+    const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
     ASSERT_NE(cascade, nullptr);
     std::vector<cv::Mat> photos = {TwoFaces()};
     for (const char* name : {"messi5.jpg", "basketball1.png", "building.jpg", "fruits.jpg",
@@ -92,9 +96,7 @@ TEST(FaceSearch, BandsFindWhatTheWholeSearchFinds) {
     for (const cv::Mat& photo : photos) {
         const std::unique_ptr<TIVBuffer> image = Argb(photo);
         const TIVFaceSearch search(*image);
-        std::vector<cv::Rect> whole;
-        search.Search(*cascade, TIVFaceSearch::Whole(), &whole);
-        const Faces expected = Rects(search.Faces(whole));
+        const Faces expected = Rects(search.Faces(BandWindows(search, *cascade, 1)));
         found += expected.size();
         for (int count : {3, 8})
             EXPECT_EQ(Rects(search.Faces(BandWindows(search, *cascade, count))), expected)
@@ -104,12 +106,11 @@ TEST(FaceSearch, BandsFindWhatTheWholeSearchFinds) {
 }
 
 TEST(FaceSearch, FacesComeInOneOrderWhateverTheOrderOfTheWindows) {
-    std::unique_ptr<TIVFaceCascade> cascade = TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade);
+    const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
     ASSERT_NE(cascade, nullptr);
     const std::unique_ptr<TIVBuffer> image = Argb(TwoFaces());
     const TIVFaceSearch search(*image);
-    std::vector<cv::Rect> windows;
-    search.Search(*cascade, TIVFaceSearch::Whole(), &windows);
+    std::vector<cv::Rect> windows = BandWindows(search, *cascade, 1);
     const Faces expected = Rects(search.Faces(windows));
     ASSERT_EQ(expected.size(), 2u);
     std::mt19937 random(7);

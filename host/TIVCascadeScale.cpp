@@ -1,0 +1,129 @@
+#include "host/TIVCascadeScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "host/TIVCascadeWindows.h"
+
+namespace {
+
+// Columns past a row's end that eight windows at a step of 2 may read.
+constexpr int kSpareColumns = 48;
+
+void Corners(const cv::Rect& r, int step, int corners[4]) {
+    corners[0] = r.x + step * r.y;
+    corners[1] = r.x + r.width + step * r.y;
+    corners[2] = r.x + step * (r.y + r.height);
+    corners[3] = r.x + r.width + step * (r.y + r.height);
+}
+
+// The sum over the rectangle of `corners`, in unsigned arithmetic: the squares'
+// integral wraps around 2^32 on large images, and the sum of any window still
+// comes out right modulo 2^32.
+unsigned Sum(const int* window, const int corners[4]) {
+    return static_cast<unsigned>(window[corners[0]]) - static_cast<unsigned>(window[corners[1]]) -
+           static_cast<unsigned>(window[corners[2]]) + static_cast<unsigned>(window[corners[3]]);
+}
+
+float Value(const int* window, const int corners[4]) {
+    return static_cast<float>(static_cast<int>(Sum(window, corners)));
+}
+
+}  // namespace
+
+TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes)
+    : m_cascade(cascade), m_fScale(scale) {
+    const cv::Size window = cascade.Window();
+    const cv::Size reduced(cvRound(grey.cols / scale), cvRound(grey.rows / scale));
+    cv::Mat small;
+    cv::resize(grey, small, reduced, 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
+    const cv::Size integral(reduced.width + 1, reduced.height + 1);
+    m_sumBuffer = cv::Mat::zeros(integral.height, integral.width + kSpareColumns, CV_32S);
+    m_squaresBuffer = cv::Mat::zeros(integral.height, integral.width + kSpareColumns, CV_32S);
+    m_sum = m_sumBuffer(cv::Rect(cv::Point(), integral));
+    m_squares = m_squaresBuffer(cv::Rect(cv::Point(), integral));
+    cv::integral(small, m_sum, m_squares, cv::noArray(), CV_32S, CV_32S);   // into the views
+    CV_Assert(m_sum.data == m_sumBuffer.data && m_squares.data == m_squaresBuffer.data);
+
+    m_nStep = scale >= 2 ? 1 : 2;
+    m_positions = cv::Size(std::max(integral.width - window.width, 0), std::max(integral.height - window.height, 0));
+    // OpenCV searches the rows in `stripes` stripes of whole steps; when they
+    // fall short of the last row, that row is not searched.
+    const int stripeRows = std::max((m_positions.height / m_nStep + stripes - 1) / stripes, 1) * m_nStep;
+    m_nRowEnd = std::min(stripes * stripeRows, m_positions.height);
+    m_found = cv::Size(cvRound(window.width * scale), cvRound(window.height * scale));
+
+    const int step = static_cast<int>(m_sum.step1());
+    Corners(cv::Rect(1, 1, window.width - 2, window.height - 2), step, m_norm);
+    m_fNormArea = (window.width - 2) * (window.height - 2);
+    m_probes.reserve(cascade.Stumps().size());
+    for (const TIVFaceCascade::Stump& stump : cascade.Stumps()) {
+        const TIVFaceCascade::Feature& feature = cascade.Features()[stump.feature];
+        Probe probe;
+        for (int i = 0; i < 3; ++i) {
+            probe.weights[i] = feature.weights[i];
+            Corners(feature.weights[i] != 0.0f ? feature.rects[i] : cv::Rect(), step, probe.corners[i]);
+        }
+        probe.threshold = stump.threshold;
+        probe.left = stump.left;
+        probe.right = stump.right;
+        m_probes.push_back(probe);
+    }
+}
+
+void TIVCascadeScale::Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const {
+    if (evaluation == TIVFaceCascade::Evaluation::kFastest && RunEightAtATime(found)) return;
+    RunOneAtATime(found);
+}
+
+void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
+    for (int y = 0; y < m_nRowEnd; y += m_nStep) {
+        for (int x = 0; x < m_positions.width; x += m_nStep) {
+            const int result = Evaluate(x, y);
+            if (result > 0) found->push_back(Found(x, y));
+            if (result == 0) x += m_nStep;
+        }
+    }
+}
+
+bool TIVCascadeScale::RunEightAtATime(std::vector<cv::Rect>* found) const {
+    if (!TIVCascadeWindows::Available()) return false;
+    const TIVCascadeWindows windows(m_cascade.Stages(), m_probes, m_norm, m_fNormArea, m_nStep);
+    std::vector<int> passed;
+    for (int y = 0; y < m_nRowEnd; y += m_nStep) {
+        passed.clear();
+        windows.Row(m_sum.ptr<int>(y), m_squares.ptr<int>(y), m_positions.width, &passed);
+        for (const int x : passed) found->push_back(Found(x, y));
+    }
+    return true;
+}
+
+cv::Rect TIVCascadeScale::Found(int x, int y) const {
+    return cv::Rect(cvRound(x * m_fScale), cvRound(y * m_fScale), m_found.width, m_found.height);
+}
+
+int TIVCascadeScale::Evaluate(int x, int y) const {
+    const int* sums = m_sum.ptr<int>(y) + x;
+    const int* squares = m_squares.ptr<int>(y) + x;
+    const int sum = static_cast<int>(Sum(sums, m_norm));
+    const unsigned squareSum = Sum(squares, m_norm);
+    const double spread = m_fNormArea * squareSum - static_cast<double>(sum) * sum;
+    if (!(spread > 0.)) return -1;
+    const float norm = static_cast<float>(1. / std::sqrt(spread));
+    if (!TIVCascadeWindows::Varied(m_fNormArea * norm)) return -1;
+    const Probe* probe = m_probes.data();
+    const std::vector<TIVFaceCascade::Stage>& stages = m_cascade.Stages();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        double total = 0;
+        for (int i = 0; i < stages[s].count; ++i, ++probe) {
+            float value = probe->weights[0] * Value(sums, probe->corners[0]) +
+                          probe->weights[1] * Value(sums, probe->corners[1]);
+            if (probe->weights[2] != 0.0f) value += probe->weights[2] * Value(sums, probe->corners[2]);
+            total += value * norm < probe->threshold ? probe->left : probe->right;
+        }
+        if (total < stages[s].threshold) return -static_cast<int>(s);
+    }
+    return 1;
+}

@@ -1,0 +1,60 @@
+// One scale of a face cascade's search (see TIVFaceCascade): the grey image
+// resized by the scale's factor, its integral images, and the cascade's stumps
+// as offsets into them; then the windows of that scale that pass every stage.
+// Made, run and destroyed by one thread; it reads the cascade only.
+#pragma once
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "host/TIVFaceCascade.h"
+
+class TIVCascadeScale {
+public:
+    // `stripes`: how many stripes OpenCV cuts the rows of every scale into.
+    // Throws what OpenCV throws.
+    TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes);
+
+    // Appends every window passing all stages, in the image's pixels,
+    // unclipped. Rows step by Step(); on a row, a window the first stage
+    // refuses makes the search skip the next one.
+    void Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const;
+
+    // One stump of the cascade as this scale evaluates it: its rectangles'
+    // corners as offsets from a window's top left corner in the integral images.
+    struct Probe {
+        int corners[3][4];
+        float weights[3];   // a zero third weight: two rectangles
+        float threshold;
+        float left;
+        float right;
+    };
+
+private:
+    // Windows evaluated one at a time, and eight at a time with AVX2 (false
+    // when the processor has no AVX2: nothing was searched then).
+    void RunOneAtATime(std::vector<cv::Rect>* found) const;
+    bool RunEightAtATime(std::vector<cv::Rect>* found) const;
+
+    // 1 when the window at (x, y) passes every stage, -1 when it is flat,
+    // otherwise minus the index of the stage that refused it.
+    int Evaluate(int x, int y) const;
+    cv::Rect Found(int x, int y) const;
+
+    const TIVFaceCascade& m_cascade;
+    const float m_fScale;
+    // The integral images, with spare columns on the right so that eight
+    // windows past a row's last one can be read without leaving the buffer.
+    cv::Mat m_sumBuffer;
+    cv::Mat m_squaresBuffer;
+    cv::Mat m_sum;
+    cv::Mat m_squares;
+    int m_nStep = 2;
+    cv::Size m_positions;   // window positions across and down
+    int m_nRowEnd = 0;      // rows from here on are not searched
+    cv::Size m_found;       // a window's size in the image's pixels
+    int m_norm[4];          // the corners of the rectangle whose spread normalises features
+    double m_fNormArea = 0;
+    std::vector<Probe> m_probes;
+};

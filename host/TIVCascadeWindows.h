@@ -1,0 +1,41 @@
+// Eight neighbouring windows of one row of a cascade scale (TIVCascadeScale)
+// evaluated at once with AVX2, in exactly the arithmetic of the scale's
+// one-at-a-time evaluation: same operations in the same order, no fused
+// multiply-adds. Reads only what it is given; any thread.
+#pragma once
+
+#include <vector>
+
+#include "host/TIVCascadeScale.h"
+#include "host/TIVFaceCascade.h"
+
+class TIVCascadeWindows {
+public:
+    // Whether this processor runs AVX2.
+    static bool Available();
+
+    // A window is flat, and refused before the first stage, unless its grey
+    // levels spread by more than 10 (standard deviation): the normalising
+    // rectangle's area times the window's norm stays under 1 / 10.
+    static bool Varied(double areaTimesNorm) { return areaTimesNorm < 0.1; }
+
+    // `norm`: corners of the normalising rectangle, `normArea` its area; `step`
+    // (1 or 2) between the windows of a row.
+    TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& stages,
+                      const std::vector<TIVCascadeScale::Probe>& probes, const int norm[4], double normArea,
+                      int step);
+
+    // Appends to `passed` the x of every window that passes all stages among
+    // those of the row whose top left corners are at `sums` and `squares`
+    // (x = 0, step, ... under `width`), skipping the window after one the first
+    // stage refuses. Reads up to 15 values past the row's last window's right
+    // edge: the caller's integral rows must have them.
+    void Row(const int* sums, const int* squares, int width, std::vector<int>* passed) const;
+
+private:
+    const std::vector<TIVFaceCascade::Stage>& m_stages;
+    const std::vector<TIVCascadeScale::Probe>& m_probes;
+    const int* m_norm;
+    double m_fNormArea;
+    int m_nStep;
+};
