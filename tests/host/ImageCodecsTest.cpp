@@ -261,11 +261,12 @@ TEST(ImageCodecs, DamagedAndHostileFilesAreRefusedWithoutHarm) {
     EXPECT_EQ(host.LiveImages(), 0);
 }
 
-TEST(ImageCodecs, ThePlexaToolLoadsNeitherImgcodecsNorObjdetectAtStart) {
+TEST(ImageCodecs, ThePlexaToolLoadsNeitherImgcodecsNorObjdetectNorLibheifAtStart) {
     const ProcessResult ldd = RunProcess("/usr/bin/ldd", {PLEXA_TOOL});
     ASSERT_EQ(ldd.exitCode, 0) << ldd.err;
     EXPECT_NE(ldd.out.find("libopencv_imgproc"), std::string::npos) << ldd.out;
     EXPECT_EQ(ldd.out.find("libopencv_imgcodecs"), std::string::npos) << ldd.out;
+    EXPECT_EQ(ldd.out.find("libheif"), std::string::npos) << ldd.out;
 #ifndef __SANITIZE_ADDRESS__   // the ASan build links objdetect in (host/CMakeLists.txt says why)
     EXPECT_EQ(ldd.out.find("libopencv_objdetect"), std::string::npos) << ldd.out;
 #endif
