@@ -3,133 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
-#include <memory>
 #include <string>
 
-#include <libheif/heif.h>
-#include <opencv2/imgproc.hpp>
-
 #include "core/TIVLoggerUtility.h"
+#include "host/TIVHeifModule.h"
 
 namespace {
-
-// libheif registers its codecs in heif_init and frees them in heif_deinit; one
-// reference held from the first call to the end of the process covers every
-// call on every thread.
-struct LibheifSession {
-    LibheifSession() { heif_init(nullptr); }
-    ~LibheifSession() { heif_deinit(); }
-};
-
-void UseLibheif() { static const LibheifSession session; }
-
-// The bytes heif_check_filetype looks at: the 'ftyp' box with its brands.
-constexpr std::streamsize kFileTypeBytes = 512;
-
-}  // namespace
-
-bool TIVHeifDecoder::Recognises(const char* path) {
-    if (!path) return false;
-    std::ifstream file(path, std::ios::binary);
-    uint8_t start[kFileTypeBytes];
-    file.read(reinterpret_cast<char*>(start), kFileTypeBytes);
-    const int length = static_cast<int>(file.gcount());
-    UseLibheif();
-    // "Maybe" covers files whose main brand is the generic 'mif1': libheif
-    // decides when it reads them, and fails cleanly if they are not HEIF.
-    return length > 0 && heif_check_filetype(start, length) != heif_filetype_no;
-}
-
-namespace {
-
-struct ContextFree {
-    void operator()(heif_context* context) const { heif_context_free(context); }
-};
-struct HandleRelease {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
-};
-struct ImageRelease {
-    void operator()(heif_image* image) const { heif_image_release(image); }
-};
-struct OptionsFree {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
-};
-
-// The file's primary image, or a null handle with libheif's reason. The
-// handle refers into the context, so both live and die together.
-struct PrimaryImage {
-    std::unique_ptr<heif_context, ContextFree> context;
-    std::unique_ptr<heif_image_handle, HandleRelease> handle;
-    std::string failure;
-};
-
-PrimaryImage OpenPrimary(const char* path) {
-    UseLibheif();
-    PrimaryImage primary;
-    primary.context.reset(heif_context_alloc());
-    if (!primary.context) {
-        primary.failure = "out of memory";
-        return primary;
-    }
-    heif_error error = heif_context_read_from_file(primary.context.get(), path, nullptr);
-    heif_image_handle* handle = nullptr;
-    if (error.code == heif_error_Ok)
-        error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
-    primary.handle.reset(handle);
-    if (error.code != heif_error_Ok) primary.failure = error.message;
-    return primary;
-}
-
-// Interleaved 8-bit RGB of the stored image, deeper samples reduced by libheif:
-// ignoring the transformations keeps the pixels as the JPEG path keeps them
-// (orientation is asked for separately).
-std::unique_ptr<heif_image, ImageRelease> DecodeAsStored(const heif_image_handle* handle,
-                                                         std::string& failure) {
-    std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
-    if (!options) {
-        failure = "out of memory";
-        return nullptr;
-    }
-    options->ignore_transformations = 1;
-    heif_image* image = nullptr;
-    const heif_error error = heif_decode_image(handle, &image, heif_colorspace_RGB,
-                                               heif_chroma_interleaved_RGB, options.get());
-    if (error.code != heif_error_Ok) failure = error.message;
-    return std::unique_ptr<heif_image, ImageRelease>(error.code == heif_error_Ok ? image : nullptr);
-}
-
-// A BGR copy of the decoded plane; empty when libheif handed back no plane.
-cv::Mat ToBgr(const heif_image* image) {
-    int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(image, heif_channel_interleaved);
-    const int height = heif_image_get_height(image, heif_channel_interleaved);
-    if (!plane || width <= 0 || height <= 0 || stride < width * 3) return cv::Mat();
-    const cv::Mat rgb(height, width, CV_8UC3, const_cast<uint8_t*>(plane), static_cast<size_t>(stride));
-    cv::Mat bgr;
-    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-    return bgr;
-}
-
-}  // namespace
-
-cv::Mat TIVHeifDecoder::ReadColour(const char* path) {
-    if (!path) return cv::Mat();
-    PrimaryImage primary = OpenPrimary(path);
-    std::string failure = primary.failure;
-    std::unique_ptr<heif_image, ImageRelease> image;
-    if (primary.handle) image = DecodeAsStored(primary.handle.get(), failure);
-    cv::Mat bgr = image ? ToBgr(image.get()) : cv::Mat();
-    if (bgr.empty())
-        TIVDebugMsgException("NativeHost: libheif cannot read %s: %s", path,
-                             failure.empty() ? "no image plane" : failure.c_str());
-    return bgr;
-}
-
-namespace {
-
-// --- The file's boxes, read without libheif: its interface of this version
-// gives no access to the transformation properties of an item.
 
 constexpr uint32_t FourCC(const char (&code)[5]) {
     return static_cast<uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
@@ -137,6 +16,23 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
            static_cast<uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
            static_cast<uint32_t>(static_cast<unsigned char>(code[3]));
 }
+
+}  // namespace
+
+cv::Mat TIVHeifDecoder::ReadColour(const char* path) {
+    if (!path) return cv::Mat();
+    const TIVHeifModule::Api* heif = TIVHeifModule::Loaded();
+    cv::Mat bgr;
+    std::string failure = "libplexa_heif.so not loaded";
+    if (heif && !heif->readColour(path, &bgr, &failure)) bgr.release();
+    if (bgr.empty()) TIVDebugMsgException("NativeHost: libheif cannot read %s: %s", path, failure.c_str());
+    return bgr;
+}
+
+namespace {
+
+// --- The file's boxes, read without libheif: its interface of this version
+// gives no access to the transformation properties of an item.
 
 // A bounded run of bytes: every read checks the end, so a size or count field
 // that lies can only cut parsing short, never reach outside the data.
@@ -347,18 +243,50 @@ int TIVHeifDecoder::TransformationTag(const char* path) {
 }
 
 std::vector<unsigned char> TIVHeifDecoder::ExifTiff(const char* path) {
-    if (!path) return {};
-    const PrimaryImage primary = OpenPrimary(path);
-    heif_item_id id = 0;
-    if (!primary.handle ||
-        heif_image_handle_get_list_of_metadata_block_IDs(primary.handle.get(), "Exif", &id, 1) < 1)
-        return {};
-    std::vector<unsigned char> block(heif_image_handle_get_metadata_size(primary.handle.get(), id));
+    const TIVHeifModule::Api* heif = path ? TIVHeifModule::Loaded() : nullptr;
+    std::vector<unsigned char> block;
     // The block opens with the 32-bit offset of the TIFF header after it.
     uint64_t offset = 0;
-    if (block.size() < 4 ||
-        heif_image_handle_get_metadata(primary.handle.get(), id, block.data()).code != heif_error_Ok ||
-        !Bytes{block.data(), block.size()}.Read(0, 4, offset) || offset > block.size() - 4)
+    if (!heif || !heif->exifBlock(path, &block) || !Bytes{block.data(), block.size()}.Read(0, 4, offset) ||
+        offset > block.size() - 4)
         return {};
     return std::vector<unsigned char>(block.begin() + 4 + static_cast<std::ptrdiff_t>(offset), block.end());
 }
+
+namespace {
+
+// The main brands of the files libheif reads or knows as HEIF: HEVC, AV1 and
+// VVC images and sequences, and the codec-neutral image and sequence brands.
+// The compatible brands and the box size are not looked at, so a file is sent
+// to libheif exactly when its main brand claims HEIF.
+constexpr uint32_t kHeifBrands[] = {
+    FourCC("heic"), FourCC("heix"), FourCC("hevc"), FourCC("hevx"), FourCC("heim"),
+    FourCC("heis"), FourCC("hevm"), FourCC("hevs"), FourCC("mif1"), FourCC("msf1"),
+    FourCC("avif"), FourCC("avis"), FourCC("vvic"),
+};
+
+// Enough of a file's start for its box type and main brand.
+constexpr std::streamsize kFileTypeBytes = 12;
+
+}  // namespace
+
+bool TIVHeifDecoder::RecognisesStart(const unsigned char* start, size_t length) {
+    const Bytes bytes{start, start ? length : 0};
+    uint64_t type = 0, brand = 0;
+    if (bytes.size == 0) return false;
+    // A start too short to show its type or brand goes to libheif, which
+    // refuses it with a clear reason if it is not HEIF.
+    if (!bytes.Read(4, 4, type)) return true;
+    if (type != FourCC("ftyp")) return false;
+    if (!bytes.Read(8, 4, brand)) return true;
+    return std::find(std::begin(kHeifBrands), std::end(kHeifBrands), brand) != std::end(kHeifBrands);
+}
+
+bool TIVHeifDecoder::Recognises(const char* path) {
+    if (!path) return false;
+    std::ifstream file(path, std::ios::binary);
+    unsigned char start[kFileTypeBytes];
+    file.read(reinterpret_cast<char*>(start), kFileTypeBytes);
+    return RecognisesStart(start, static_cast<size_t>(file.gcount()));
+}
+

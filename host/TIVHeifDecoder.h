@@ -1,9 +1,11 @@
-// HEIF photos (HEIC and AVIF, what phones write) for the native host, read through
-// libheif: whether a file is one, the primary image's pixels as stored, and what
-// the file says about turning that image upright. Holds nothing between calls;
-// any thread.
+// HEIF photos (HEIC and AVIF, what phones write) for the native host: whether a
+// file is one (told from its first bytes, without libheif), the primary image's
+// pixels as stored and its EXIF data (through TIVHeifModule, which loads libheif
+// on first need), and what the file says about turning that image upright.
+// Holds nothing between calls; any thread.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -12,10 +14,14 @@ class TIVHeifDecoder {
 public:
     // True when the file's content starts like a HEIF file, whatever its name.
     static bool Recognises(const char* path);
+    // The same answer for the first `length` bytes of a file: its leading box
+    // is 'ftyp' with a HEIF main brand, or the start is too short to tell.
+    static bool RecognisesStart(const unsigned char* start, size_t length);
 
     // The primary image as 8-bit BGR exactly as stored: the file's rotation,
     // mirroring and cropping are not applied, alpha is dropped, deeper samples
-    // are reduced to 8 bits. Empty when libheif cannot read or decode it.
+    // are reduced to 8 bits. Empty, with the reason logged, when libheif cannot
+    // read or decode it or its module cannot be loaded.
     static cv::Mat ReadColour(const char* path);
 
     // The EXIF Orientation value (1-8) equal to the rotation and mirroring

@@ -1,5 +1,5 @@
 // Finding and loading one of the native host's own modules: shared objects that
-// carry a heavy library (OpenCV's imgcodecs, its objdetect) so that a program
+// carry a heavy library (libheif, OpenCV's imgcodecs) so that a program
 // loads it only when it first needs it. Stateless; any thread.
 #pragma once
 

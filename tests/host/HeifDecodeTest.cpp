@@ -1,11 +1,13 @@
-// HEIC and AVIF photos through the native host: pixels as the PNG path gives
-// them, the orientation query, damaged files, and the plexa tool on them.
+// HEIC and AVIF photos through the native host: which files go to libheif,
+// pixels as the PNG path gives them, the orientation query, damaged files, and
+// the plexa tool on them, with its HEIF module and without.
 // Fixtures are encoded at test time, with heif-enc or, where a file must carry
 // rotation and mirroring boxes heif-enc cannot write, with libheif's encoder;
 // the orientation parser's corner cases use containers built byte by byte.
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,6 +25,7 @@
 #include "HostFixtures.h"
 #include "MiniJson.h"
 #include "ProcessRunner.h"
+#include "host/TIVHeifDecoder.h"
 #include "host/TIVNativeHost.h"
 
 namespace {
@@ -484,4 +487,79 @@ TEST(HeifTool, MakesACollageFromHeicAvifAndJpegPhotos) {
         EXPECT_EQ(photo["image"]["width"].Int(), size.width) << photo["path"].text;
         EXPECT_EQ(photo["image"]["height"].Int(), size.height) << photo["path"].text;
     }
+}
+
+TEST(HeifFileType, SendsAFileToLibheifByItsLeadingBoxAndMainBrand) {
+    const std::string brands = Be(0, 4) + "mif1heic";   // minor version, compatible brands
+    struct Case {
+        const char* name;
+        std::string start;
+        bool heif;
+    } cases[] = {
+        {"heic", BoxOf("ftyp", "heic" + brands), true},
+        {"heix", BoxOf("ftyp", "heix" + brands), true},
+        {"mif1", BoxOf("ftyp", "mif1" + brands), true},
+        {"msf1", BoxOf("ftyp", "msf1" + brands), true},
+        {"avif", BoxOf("ftyp", "avif" + Be(0, 4) + "mif1miaf"), true},
+        {"avis", BoxOf("ftyp", "avis" + brands), true},
+        {"hevc sequence", BoxOf("ftyp", "hevc" + brands), true},
+        {"vvic", BoxOf("ftyp", "vvic" + brands), true},
+        {"main brand only", BoxOf("ftyp", "heic"), true},
+        {"MP4", BoxOf("ftyp", "isom" + Be(0x200, 4) + "isomiso2avc1mp41"), false},
+        {"MP4 listing heic as compatible", BoxOf("ftyp", "isom" + brands), false},
+        {"mif2 (not read by this libheif)", BoxOf("ftyp", "mif2" + brands), false},
+        {"brand in capitals", BoxOf("ftyp", "HEIC" + brands), false},
+        {"box type in capitals", BoxOf("FTYP", "heic" + brands), false},
+        {"ftyp not first", BoxOf("free", "") + BoxOf("ftyp", "heic" + brands), false},
+        {"zero box size", Be(0, 4) + "ftypheic" + brands, true},
+        {"huge declared size", Be(0xFFFFFFFF, 4) + "ftypheic" + brands, true},
+        {"box cut inside the brand", (Be(24, 4) + "ftyphei"), true},    // libheif decides, and refuses
+        {"box cut after its type", (Be(24, 4) + "ftyp"), true},
+        {"seven bytes of anything", "\xFF\xD8\xFF\xE0\x00\x10J", true},
+        {"JPEG", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01", 13), false},
+        {"PNG", std::string("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR", 16), false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        const auto* start = reinterpret_cast<const unsigned char*>(c.start.data());
+        EXPECT_EQ(TIVHeifDecoder::RecognisesStart(start, c.start.size()), c.heif) << c.name;
+        TempFile file("start.bin");
+        ASSERT_TRUE(WriteAll(file.path(), std::vector<unsigned char>(c.start.begin(), c.start.end())));
+        EXPECT_EQ(TIVHeifDecoder::Recognises(file.path().c_str()), c.heif) << c.name << " as a file";
+    }
+    EXPECT_FALSE(TIVHeifDecoder::Recognises(TempPath("absent.heic").c_str()));
+    EXPECT_FALSE(TIVHeifDecoder::Recognises(nullptr));
+}
+
+namespace {
+
+// A copy of the plexa tool in a tree of its own whose lib/ holds, under the
+// HEIF module's name, a library without the module's entry point: the tool
+// finds that file first and must refuse it.
+struct ToolWithBrokenHeifModule {
+    std::string root = TempPath("broken-heif-tree");
+    std::string tool = root + "/bin/plexa";
+
+    ToolWithBrokenHeifModule() {
+        std::filesystem::create_directories(root + "/bin");
+        std::filesystem::create_directories(root + "/lib");
+        const std::string builtLib = std::filesystem::path(PLEXA_TOOL).parent_path().parent_path() / "lib";
+        std::filesystem::copy_file(PLEXA_TOOL, tool);
+        std::filesystem::copy_file(builtLib + "/libplexa_faces.so", root + "/lib/libplexa_heif.so");
+    }
+    ~ToolWithBrokenHeifModule() { std::filesystem::remove_all(root); }
+};
+
+}  // namespace
+
+TEST(HeifTool, AnUnusableHeifModuleFailsThePhotoClearly) {
+    TempFile heic("photo.heic"), out("out.jpg");
+    ASSERT_TRUE(EncodeWithHeifEnc(Ramps(32, 24), heic.path(), {}));
+    const ToolWithBrokenHeifModule broken;
+    const ProcessResult run = RunProcess(broken.tool, {"create", heic.path(), SamplePhoto("fruits.jpg"), "-o",
+                                                       out.path(), "--no-faces", "-vv"});
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("NativeHost: cannot load libplexa_heif.so"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("plexa: cannot decode photo '" + heic.path() + "'"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::ifstream(out.path()).good());
 }

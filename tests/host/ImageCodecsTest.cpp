@@ -261,10 +261,11 @@ TEST(ImageCodecs, DamagedAndHostileFilesAreRefusedWithoutHarm) {
     EXPECT_EQ(host.LiveImages(), 0);
 }
 
-TEST(ImageCodecs, ThePlexaToolLinksNeitherImgcodecsNorObjdetect) {
+TEST(ImageCodecs, ThePlexaToolLinksNeitherImgcodecsNorObjdetectNorLibheif) {
     const ProcessResult ldd = RunProcess("/usr/bin/ldd", {PLEXA_TOOL});
     ASSERT_EQ(ldd.exitCode, 0) << ldd.err;
     EXPECT_NE(ldd.out.find("libopencv_imgproc"), std::string::npos) << ldd.out;
     EXPECT_EQ(ldd.out.find("libopencv_imgcodecs"), std::string::npos) << ldd.out;
+    EXPECT_EQ(ldd.out.find("libheif"), std::string::npos) << ldd.out;
     EXPECT_EQ(ldd.out.find("libopencv_objdetect"), std::string::npos) << ldd.out;
 }

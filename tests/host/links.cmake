@@ -1,4 +1,4 @@
-target_link_libraries(${target} PRIVATE plexa_host ${OPENCV_IMGCODECS_LIBRARY} ${OPENCV_OBJDETECT_LIBRARY})
+target_link_libraries(${target} PRIVATE plexa_host ${OPENCV_IMGCODECS_LIBRARY} ${OPENCV_OBJDETECT_LIBRARY} ${HEIF_LIBRARY})
 target_include_directories(${target} PRIVATE ${OPENCV_INCLUDE_DIR} ${EXIF_INCLUDE_DIR} ${HEIF_INCLUDE_DIR})
 # HEIF fixtures are encoded at test time by heif-enc (Debian libheif-examples); the
 # tool's end-to-end case runs the built plexa.
