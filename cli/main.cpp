@@ -1,6 +1,7 @@
 // plexa: makes photo collages from the command line and edits saved ones.
 // Exit codes: 0 done, 1 the work failed (a photo, the output, the engine),
 // 2 the command line was wrong. Nothing is left half-written.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,9 +90,22 @@ int Edit(const PlexaOptions& options) {
     return 0;
 }
 
+// A collage holds a few large blocks at a time (decoded photos, the canvas)
+// made and freed by many threads. glibc's default raises its mmap threshold to
+// the largest block freed so far, after which freed photos stay in the heaps of
+// the threads that freed them (12 MP photos: 170 MB at the peak instead of
+// 136). A fixed threshold sends every block of 4 MiB or more back to the system
+// when it is freed, and fewer heaps keep less memory idle; smaller blocks, such
+// as the cells being scaled, are still reused from the heap.
+void KeepLargeBlocksOutOfTheHeap() {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_ARENA_MAX, 4);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    KeepLargeBlocksOutOfTheHeap();
     const std::vector<std::string> args(argv + 1, argv + argc);
     PlexaOptions options;
     std::string error;

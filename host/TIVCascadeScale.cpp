@@ -19,9 +19,8 @@ void Corners(const cv::Rect& r, int step, int corners[4]) {
     corners[3] = r.x + r.width + step * (r.y + r.height);
 }
 
-// The sum over the rectangle of `corners`, in unsigned arithmetic: the squares'
-// integral wraps around 2^32 on large images, and the sum of any window still
-// comes out right modulo 2^32.
+// The sum over the rectangle of `corners`, in unsigned arithmetic, as the
+// integral's wrapping values give it.
 unsigned Sum(const int* window, const int corners[4]) {
     return static_cast<unsigned>(window[corners[0]]) - static_cast<unsigned>(window[corners[1]]) -
            static_cast<unsigned>(window[corners[2]]) + static_cast<unsigned>(window[corners[3]]);
@@ -31,21 +30,54 @@ float Value(const int* window, const int corners[4]) {
     return static_cast<float>(static_cast<int>(Sum(window, corners)));
 }
 
+// The sums of squared grey levels over the normalising rectangle of every
+// window of a row, row after row: column sums over the rectangle's rows, kept
+// up to date as the rows advance, then added up across. Exact integers, the
+// values a squares' integral image gives, without holding one.
+class NormSquares {
+public:
+    NormSquares(const cv::Mat& small, const cv::Rect& norm, int positions)
+        : m_small(small), m_norm(norm), m_columns(small.cols, 0), m_prefix(small.cols + 1, 0),
+          m_windows(positions + kSpareColumns, 0), m_nFirst(norm.y), m_nEnd(norm.y) {}
+
+    // The windows whose top row is `y`; rows only ever advance.
+    const unsigned* Row(int y) {
+        while (m_nEnd < y + m_norm.y + m_norm.height) Add(m_nEnd++, 1);
+        while (m_nFirst < y + m_norm.y) Add(m_nFirst++, -1);
+        for (int c = 0; c < m_small.cols; ++c) m_prefix[c + 1] = m_prefix[c] + m_columns[c];
+        const int windows = static_cast<int>(m_windows.size()) - kSpareColumns;
+        for (int x = 0; x < windows; ++x)
+            m_windows[x] = m_prefix[x + m_norm.x + m_norm.width] - m_prefix[x + m_norm.x];
+        return m_windows.data();
+    }
+
+private:
+    void Add(int row, int sign) {
+        const unsigned char* grey = m_small.ptr<unsigned char>(row);
+        for (int c = 0; c < m_small.cols; ++c) m_columns[c] += static_cast<unsigned>(sign * grey[c] * grey[c]);
+    }
+
+    const cv::Mat& m_small;
+    const cv::Rect m_norm;
+    std::vector<unsigned> m_columns;
+    std::vector<unsigned> m_prefix;
+    std::vector<unsigned> m_windows;   // with spare zeros for eight windows read past the last
+    int m_nFirst;
+    int m_nEnd;
+};
+
 }  // namespace
 
 TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes)
     : m_cascade(cascade), m_fScale(scale) {
     const cv::Size window = cascade.Window();
     const cv::Size reduced(cvRound(grey.cols / scale), cvRound(grey.rows / scale));
-    cv::Mat small;
-    cv::resize(grey, small, reduced, 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
+    cv::resize(grey, m_small, reduced, 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
     const cv::Size integral(reduced.width + 1, reduced.height + 1);
     m_sumBuffer = cv::Mat::zeros(integral.height, integral.width + kSpareColumns, CV_32S);
-    m_squaresBuffer = cv::Mat::zeros(integral.height, integral.width + kSpareColumns, CV_32S);
     m_sum = m_sumBuffer(cv::Rect(cv::Point(), integral));
-    m_squares = m_squaresBuffer(cv::Rect(cv::Point(), integral));
-    cv::integral(small, m_sum, m_squares, cv::noArray(), CV_32S, CV_32S);   // into the views
-    CV_Assert(m_sum.data == m_sumBuffer.data && m_squares.data == m_squaresBuffer.data);
+    cv::integral(m_small, m_sum, CV_32S);   // into the view
+    CV_Assert(m_sum.data == m_sumBuffer.data);
 
     m_nStep = scale >= 2 ? 1 : 2;
     m_positions = cv::Size(std::max(integral.width - window.width, 0), std::max(integral.height - window.height, 0));
@@ -56,8 +88,9 @@ TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& g
     m_found = cv::Size(cvRound(window.width * scale), cvRound(window.height * scale));
 
     const int step = static_cast<int>(m_sum.step1());
-    Corners(cv::Rect(1, 1, window.width - 2, window.height - 2), step, m_norm);
-    m_fNormArea = (window.width - 2) * (window.height - 2);
+    m_normRect = cv::Rect(1, 1, window.width - 2, window.height - 2);
+    Corners(m_normRect, step, m_norm);
+    m_fNormArea = m_normRect.area();
     m_probes.reserve(cascade.Stumps().size());
     for (const TIVFaceCascade::Stump& stump : cascade.Stumps()) {
         const TIVFaceCascade::Feature& feature = cascade.Features()[stump.feature];
@@ -79,9 +112,11 @@ void TIVCascadeScale::Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv:
 }
 
 void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
+    NormSquares squares(m_small, m_normRect, m_positions.width);
     for (int y = 0; y < m_nRowEnd; y += m_nStep) {
+        const unsigned* rowSquares = squares.Row(y);
         for (int x = 0; x < m_positions.width; x += m_nStep) {
-            const int result = Evaluate(x, y);
+            const int result = Evaluate(x, y, rowSquares[x]);
             if (result > 0) found->push_back(Found(x, y));
             if (result == 0) x += m_nStep;
         }
@@ -91,10 +126,11 @@ void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
 bool TIVCascadeScale::RunEightAtATime(std::vector<cv::Rect>* found) const {
     if (!TIVCascadeWindows::Available()) return false;
     const TIVCascadeWindows windows(m_cascade.Stages(), m_probes, m_norm, m_fNormArea, m_nStep);
+    NormSquares squares(m_small, m_normRect, m_positions.width);
     std::vector<int> passed;
     for (int y = 0; y < m_nRowEnd; y += m_nStep) {
         passed.clear();
-        windows.Row(m_sum.ptr<int>(y), m_squares.ptr<int>(y), m_positions.width, &passed);
+        windows.Row(m_sum.ptr<int>(y), squares.Row(y), m_positions.width, &passed);
         for (const int x : passed) found->push_back(Found(x, y));
     }
     return true;
@@ -104,11 +140,9 @@ cv::Rect TIVCascadeScale::Found(int x, int y) const {
     return cv::Rect(cvRound(x * m_fScale), cvRound(y * m_fScale), m_found.width, m_found.height);
 }
 
-int TIVCascadeScale::Evaluate(int x, int y) const {
+int TIVCascadeScale::Evaluate(int x, int y, unsigned squareSum) const {
     const int* sums = m_sum.ptr<int>(y) + x;
-    const int* squares = m_squares.ptr<int>(y) + x;
     const int sum = static_cast<int>(Sum(sums, m_norm));
-    const unsigned squareSum = Sum(squares, m_norm);
     const double spread = m_fNormArea * squareSum - static_cast<double>(sum) * sum;
     if (!(spread > 0.)) return -1;
     const float norm = static_cast<float>(1. / std::sqrt(spread));

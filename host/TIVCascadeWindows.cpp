@@ -22,15 +22,27 @@ PLEXA_AVX2 inline __m256i Neighbours(const int* p, const int corners[4]) {
     return _mm256_add_epi32(_mm256_sub_epi32(_mm256_sub_epi32(c0, c1), c2), c3);
 }
 
+// The even lanes of `low` then of `high`.
+PLEXA_AVX2 inline __m256i Evens(__m256i low, __m256i high) {
+    const __m256 even = _mm256_shuffle_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high),
+                                          _MM_SHUFFLE(2, 0, 2, 0));   // l0 l2 h0 h2 | l4 l6 h4 h6
+    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
 // The same for the windows at p[0], p[kStep], ..., p[7 * kStep]; with a step
 // of 2, the sums of sixteen neighbours and then the even ones.
 template <int kStep>
 PLEXA_AVX2 inline __m256i RectSums(const int* p, const int corners[4]) {
     if (kStep == 1) return Neighbours(p, corners);
-    const __m256 low = _mm256_castsi256_ps(Neighbours(p, corners));
-    const __m256 high = _mm256_castsi256_ps(Neighbours(p + 8, corners));
-    const __m256 even = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));   // l0 l2 h0 h2 | l4 l6 h4 h6
-    return _mm256_permute4x64_epi64(_mm256_castps_si256(even), _MM_SHUFFLE(3, 1, 2, 0));
+    return Evens(Neighbours(p, corners), Neighbours(p + 8, corners));
+}
+
+// The values at p[0], p[kStep], ..., p[7 * kStep].
+template <int kStep>
+PLEXA_AVX2 inline __m256i Spaced(const unsigned* p) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if (kStep == 1) return low;
+    return Evens(low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 8)));
 }
 
 template <int kStep>
@@ -78,7 +90,7 @@ PLEXA_AVX2 inline __m128 Norms(__m128i sums, __m128i squares, double area, int* 
 
 template <int kStep>
 PLEXA_AVX2 void RowOf(const std::vector<TIVFaceCascade::Stage>& stages, const std::vector<Probe>& probes,
-                      const int norms[4], double normArea, const int* sums, const int* squares, int width,
+                      const int norms[4], double normArea, const int* sums, const unsigned* squares, int width,
                       std::vector<int>* passed) {
     const int positions = (width + kStep - 1) / kStep;
     bool skip = false;   // the next position is skipped
@@ -86,7 +98,7 @@ PLEXA_AVX2 void RowOf(const std::vector<TIVFaceCascade::Stage>& stages, const st
         const int lanes = std::min(8, positions - first);
         const int* p = sums + first * kStep;
         const __m256i windowSums = RectSums<kStep>(p, norms);
-        const __m256i windowSquares = RectSums<kStep>(squares + first * kStep, norms);
+        const __m256i windowSquares = Spaced<kStep>(squares + first * kStep);
         int low = 0, high = 0;
         const __m128 normLow = Norms(_mm256_castsi256_si128(windowSums), _mm256_castsi256_si128(windowSquares),
                                      normArea, &low);
@@ -129,7 +141,7 @@ TIVCascadeWindows::TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& s
                                      double normArea, int step)
     : m_stages(stages), m_probes(probes), m_norm(norm), m_fNormArea(normArea), m_nStep(step) {}
 
-void TIVCascadeWindows::Row(const int* sums, const int* squares, int width, std::vector<int>* passed) const {
+void TIVCascadeWindows::Row(const int* sums, const unsigned* squares, int width, std::vector<int>* passed) const {
     if (m_nStep == 1)
         RowOf<1>(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, passed);
     else

@@ -26,11 +26,12 @@ public:
                       int step);
 
     // Appends to `passed` the x of every window that passes all stages among
-    // those of the row whose top left corners are at `sums` and `squares`
-    // (x = 0, step, ... under `width`), skipping the window after one the first
-    // stage refuses. Reads up to 15 values past the row's last window's right
-    // edge: the caller's integral rows must have them.
-    void Row(const int* sums, const int* squares, int width, std::vector<int>* passed) const;
+    // those of the row whose top left corners are at `sums` in the integral
+    // image (x = 0, step, ... under `width`), `squares[x]` the square sum of
+    // each one's normalising rectangle; skips the window after one the first
+    // stage refuses. Reads up to 15 values past the last window of both: the
+    // caller's rows must have them.
+    void Row(const int* sums, const unsigned* squares, int width, std::vector<int>* passed) const;
 
 private:
     const std::vector<TIVFaceCascade::Stage>& m_stages;
