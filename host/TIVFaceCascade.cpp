@@ -1,7 +1,10 @@
 #include "host/TIVFaceCascade.h"
 
 #include <algorithm>
-#include <exception>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
 #include <string>
 
 #include "host/TIVCascadeScale.h"
@@ -11,31 +14,52 @@ namespace {
 // OpenCV lowers every stage threshold by this much when it reads a cascade.
 constexpr float kStageThresholdEps = 1e-5f;
 
+// Trained windows are a few dozen pixels; a larger one is no face cascade.
+constexpr int kMaxWindow = 1024;
+
+// `value` as an int when it is a whole number in range.
+bool Whole(double value, int* out) {
+    if (!(value == std::floor(value)) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max())
+        return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
 bool Inside(const cv::Rect& r, cv::Size window) {
-    return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.x + r.width <= window.width &&
-           r.y + r.height <= window.height;
+    return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && r.x <= window.width &&
+           r.y <= window.height && r.width <= window.width - r.x && r.height <= window.height - r.y;
 }
 
 }  // namespace
 
 std::unique_ptr<TIVFaceCascade> TIVFaceCascade::Load(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream content;
+    if (!file || !(content << file.rdbuf())) return nullptr;
+    const std::string text = content.str();
+    const std::unique_ptr<TIVCascadeXml::Element> storage = TIVCascadeXml::Parse(text);
     std::unique_ptr<TIVFaceCascade> cascade(new TIVFaceCascade());
-    try {
-        cv::FileStorage file(path, cv::FileStorage::READ);
-        if (file.isOpened() && cascade->Read(file.getFirstTopLevelNode())) return cascade;
-    } catch (const std::exception&) {
-        // A file OpenCV cannot parse is no cascade.
-    }
-    return nullptr;
+    // The cascade is the storage's first element, as OpenCV reads it.
+    if (!storage || storage->name != "opencv_storage" || storage->children.empty() ||
+        !cascade->Read(storage->children.front()))
+        return nullptr;
+    return cascade;
 }
 
-bool TIVFaceCascade::Read(const cv::FileNode& root) {
-    if (!root.isMap() || static_cast<std::string>(root["stageType"]) != "BOOST" ||
-        static_cast<std::string>(root["featureType"]) != "HAAR")
+bool TIVFaceCascade::Read(const TIVCascadeXml::Element& root) {
+    const TIVCascadeXml::Element* stageType = root.Child("stageType");
+    const TIVCascadeXml::Element* featureType = root.Child("featureType");
+    const TIVCascadeXml::Element* width = root.Child("width");
+    const TIVCascadeXml::Element* height = root.Child("height");
+    if (!stageType || stageType->Word() != "BOOST" || !featureType || featureType->Word() != "HAAR" || !width ||
+        !height || !width->Integer(&m_window.width) || !height->Integer(&m_window.height))
         return false;
-    m_window = cv::Size(static_cast<int>(root["width"]), static_cast<int>(root["height"]));
-    if (m_window.width < 3 || m_window.height < 3) return false;
-    if (!ReadStages(root["stages"]) || !ReadFeatures(root["features"])) return false;
+    if (m_window.width < 3 || m_window.height < 3 || m_window.width > kMaxWindow || m_window.height > kMaxWindow)
+        return false;
+    const TIVCascadeXml::Element* stages = root.Child("stages");
+    const TIVCascadeXml::Element* features = root.Child("features");
+    if (!stages || !features || !ReadStages(*stages) || !ReadFeatures(*features)) return false;
     for (const Stump& stump : m_stumps)
         if (stump.feature < 0 || stump.feature >= static_cast<int>(m_features.size())) return false;
     return true;
@@ -43,21 +67,27 @@ bool TIVFaceCascade::Read(const cv::FileNode& root) {
 
 // Each weak classifier must be a stump: one node (left, right, feature,
 // threshold) and two leaves.
-bool TIVFaceCascade::ReadStages(const cv::FileNode& stages) {
-    if (!stages.isSeq() || stages.empty()) return false;
-    for (const cv::FileNode& stageNode : stages) {
-        const cv::FileNode weak = stageNode["weakClassifiers"];
-        if (!weak.isSeq() || weak.empty()) return false;
+bool TIVFaceCascade::ReadStages(const TIVCascadeXml::Element& stages) {
+    if (stages.children.empty()) return false;
+    std::vector<double> node, leaves, threshold;
+    for (const TIVCascadeXml::Element& stageNode : stages.children) {
+        const TIVCascadeXml::Element* weak = stageNode.Child("weakClassifiers");
+        const TIVCascadeXml::Element* limit = stageNode.Child("stageThreshold");
+        if (!weak || weak->children.empty() || !limit || !limit->Numbers(&threshold) || threshold.size() != 1)
+            return false;
         Stage stage;
         stage.first = static_cast<int>(m_stumps.size());
-        stage.count = static_cast<int>(weak.size());
-        stage.threshold = static_cast<float>(stageNode["stageThreshold"]) - kStageThresholdEps;
-        for (const cv::FileNode& tree : weak) {
-            const cv::FileNode node = tree["internalNodes"];
-            const cv::FileNode leaves = tree["leafValues"];
-            if (!node.isSeq() || node.size() != 4 || !leaves.isSeq() || leaves.size() != 2) return false;
-            m_stumps.push_back({static_cast<int>(node[2]), static_cast<float>(node[3]),
-                                static_cast<float>(leaves[0]), static_cast<float>(leaves[1])});
+        stage.count = static_cast<int>(weak->children.size());
+        stage.threshold = static_cast<float>(threshold[0]) - kStageThresholdEps;
+        for (const TIVCascadeXml::Element& tree : weak->children) {
+            const TIVCascadeXml::Element* nodeText = tree.Child("internalNodes");
+            const TIVCascadeXml::Element* leafText = tree.Child("leafValues");
+            int feature = 0;
+            if (!nodeText || !leafText || !nodeText->Numbers(&node) || node.size() != 4 ||
+                !leafText->Numbers(&leaves) || leaves.size() != 2 || !Whole(node[2], &feature))
+                return false;
+            m_stumps.push_back({feature, static_cast<float>(node[3]), static_cast<float>(leaves[0]),
+                                static_cast<float>(leaves[1])});
         }
         m_stages.push_back(stage);
     }
@@ -65,21 +95,24 @@ bool TIVFaceCascade::ReadStages(const cv::FileNode& stages) {
 }
 
 // Upright features of two or three weighted rectangles inside the window.
-bool TIVFaceCascade::ReadFeatures(const cv::FileNode& features) {
-    if (!features.isSeq() || features.empty()) return false;
-    for (const cv::FileNode& node : features) {
-        if (static_cast<int>(node["tilted"]) != 0) return false;
-        const cv::FileNode rects = node["rects"];
-        if (!rects.isSeq() || rects.size() < 2 || rects.size() > 3) return false;
+bool TIVFaceCascade::ReadFeatures(const TIVCascadeXml::Element& features) {
+    if (features.children.empty()) return false;
+    std::vector<double> numbers;
+    for (const TIVCascadeXml::Element& node : features.children) {
+        int tilted = 0;
+        const TIVCascadeXml::Element* tiltedText = node.Child("tilted");
+        if (tiltedText && (!tiltedText->Integer(&tilted) || tilted != 0)) return false;
+        const TIVCascadeXml::Element* rects = node.Child("rects");
+        if (!rects || rects->children.size() < 2 || rects->children.size() > 3) return false;
         Feature feature = {};
         int i = 0;
-        for (const cv::FileNode& rect : rects) {
-            if (!rect.isSeq() || rect.size() != 5) return false;
-            feature.rects[i] = cv::Rect(static_cast<int>(rect[0]), static_cast<int>(rect[1]),
-                                        static_cast<int>(rect[2]), static_cast<int>(rect[3]));
-            feature.weights[i] = static_cast<float>(rect[4]);
-            if (!Inside(feature.rects[i], m_window)) return false;
-            ++i;
+        for (const TIVCascadeXml::Element& rect : rects->children) {
+            cv::Rect& r = feature.rects[i];
+            if (!rect.Numbers(&numbers) || numbers.size() != 5 || !Whole(numbers[0], &r.x) ||
+                !Whole(numbers[1], &r.y) || !Whole(numbers[2], &r.width) || !Whole(numbers[3], &r.height) ||
+                !Inside(r, m_window))
+                return false;
+            feature.weights[i++] = static_cast<float>(numbers[4]);
         }
         m_features.push_back(feature);
     }

@@ -12,6 +12,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "host/TIVCascadeXml.h"
+
 class TIVFaceCascade {
 public:
     // The cascade in the file at `path`; null when the file cannot be read or
@@ -65,9 +67,9 @@ public:
 
 private:
     TIVFaceCascade() = default;
-    bool Read(const cv::FileNode& root);
-    bool ReadStages(const cv::FileNode& stages);
-    bool ReadFeatures(const cv::FileNode& features);
+    bool Read(const TIVCascadeXml::Element& root);
+    bool ReadStages(const TIVCascadeXml::Element& stages);
+    bool ReadFeatures(const TIVCascadeXml::Element& features);
 
     cv::Size m_window;
     std::vector<Stage> m_stages;

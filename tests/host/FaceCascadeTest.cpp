@@ -83,6 +83,18 @@ std::string TinyCascade(const std::string& stump, const std::string& features) {
            "</weakClassifiers></_></stages><features>" + features + "</features></cascade>\n</opencv_storage>\n";
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+// `depth` elements, each inside the one before.
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
 const char* const kFeature = "<_><rects><_>0 0 10 20 -1.</_><_>10 0 10 20 1.</_></rects></_>";
 
 }  // namespace
@@ -194,6 +206,12 @@ TEST(FaceCascade, RefusesFilesHoldingNoCascadeOfUprightHaarStumps) {
         {"a tilted feature", TinyCascade("0 -1 0 0.5", "<_><rects><_>0 0 10 10 -1.</_><_>5 0 5 10 2.</_></rects><tilted>1</tilted></_>")},
         {"a tree of two nodes", TinyCascade("1 -1 0 0.5 -1 -2 0 0.7", kFeature)},
         {"one rectangle", TinyCascade("0 -1 0 0.5", "<_><rects><_>0 0 10 20 -1.</_></rects></_>")},
+        {"a rectangle of fractional pixels", TinyCascade("0 -1 0 0.5", "<_><rects><_>0 0 10.5 20 -1.</_><_>10 0 10 20 1.</_></rects></_>")},
+        {"a threshold that is no number", TinyCascade("0 -1 0 half", kFeature)},
+        {"a mismatched closing tag", Replaced(TinyCascade("0 -1 0 0.5", kFeature), "</stages>", "</stage>")},
+        {"text after the document", TinyCascade("0 -1 0 0.5", kFeature) + "trailing words"},
+        {"elements nested deep enough to exhaust the stack", Nested(200000)},
+        {"another document", "<?xml version=\"1.0\"?>\n<collage><cascade/></collage>\n"},
     };
     for (const Case& c : cases) {
         const TempFile file("cascade.xml");
