@@ -1,6 +1,7 @@
 // plexa: makes photo collages from the command line and edits saved ones.
 // Exit codes: 0 done, 1 the work failed (a photo, the output, the engine),
 // 2 the command line was wrong. Nothing is left half-written.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,14 @@ const char* const kSamplePhotoDir = "/usr/share/doc/opencv-doc/examples/data";
 // Real photographs of the sample set, three of them with faces the cascade finds.
 const char* const kDemoPhotos[] = {"messi5.jpg", "basketball1.png", "building.jpg", "fruits.jpg",
                                    "squirrel_cls.jpg", "leuvenA.jpg"};
+
+// Every malloc arena keeps this much free memory at its top instead of giving
+// it back at each free. The tool's threads allocate and free buffers of
+// megabytes in turn; with glibc's default each one grows its heap again with
+// mprotect and faults the pages in afresh, and those address-space changes stall
+// every other thread's page faults (stitching took 18 instead of 8 ms). Only
+// address space is reserved: memory is still touched only when used.
+constexpr int kMallocTopPad = 16 << 20;
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "plexa: %s\n", message.c_str());
@@ -92,6 +101,7 @@ int Edit(const PlexaOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_TOP_PAD, kMallocTopPad);
     const std::vector<std::string> args(argv + 1, argv + argc);
     PlexaOptions options;
     std::string error;
