@@ -10,6 +10,7 @@
 #include <thread>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "host/TIVDecodeLimits.h"
 #include "host/TIVJpegReduction.h"
@@ -99,13 +100,67 @@ J_COLOR_SPACE SpaceOf(Source::Layout layout) {
 
 int ComponentsOf(Source::Layout layout) { return layout == Source::Layout::kRgbx ? 4 : 3; }
 
+// Where a compress writes: one malloc'd block that this code always knows, so
+// that it is released exactly once however the compress ends (jpeg_mem_dest
+// reports its latest block only when a compress finishes; after a failure the
+// block it reported may already be freed).
+struct BlockDestination {
+    jpeg_destination_mgr manager;   // first: libjpeg is handed its address
+    unsigned char* bytes;
+    size_t capacity;
+    size_t size;
+};
+
+constexpr size_t kFirstBlockBytes = 64 * 1024;
+
+BlockDestination& DestinationOf(j_compress_ptr info) { return *reinterpret_cast<BlockDestination*>(info->dest); }
+
+void FailOutOfMemory(j_compress_ptr info) {
+    info->err->msg_code = JERR_OUT_OF_MEMORY;
+    info->err->error_exit(reinterpret_cast<j_common_ptr>(info));
+}
+
+void StartBlock(j_compress_ptr info) {
+    BlockDestination& destination = DestinationOf(info);
+    destination.bytes = static_cast<unsigned char*>(std::malloc(kFirstBlockBytes));
+    if (!destination.bytes) FailOutOfMemory(info);
+    destination.capacity = kFirstBlockBytes;
+    destination.manager.next_output_byte = destination.bytes;
+    destination.manager.free_in_buffer = destination.capacity;
+}
+
+// Called with the whole block full: doubles it.
+boolean GrowBlock(j_compress_ptr info) {
+    BlockDestination& destination = DestinationOf(info);
+    void* grown = std::realloc(destination.bytes, destination.capacity * 2);
+    if (!grown) FailOutOfMemory(info);   // the old block stays, released by its owner
+    destination.bytes = static_cast<unsigned char*>(grown);
+    destination.manager.next_output_byte = destination.bytes + destination.capacity;
+    destination.manager.free_in_buffer = destination.capacity;
+    destination.capacity *= 2;
+    return TRUE;
+}
+
+void EndBlock(j_compress_ptr info) {
+    BlockDestination& destination = DestinationOf(info);
+    destination.size = destination.capacity - destination.manager.free_in_buffer;
+}
+
+void InstallDestination(jpeg_compress_struct& info, BlockDestination& destination) {
+    destination = BlockDestination{};
+    destination.manager.init_destination = StartBlock;
+    destination.manager.empty_output_buffer = GrowBlock;
+    destination.manager.term_destination = EndBlock;
+    info.dest = &destination.manager;
+}
+
 // Compresses rows [first, first + count) of `source` as an image of their own
-// into a libjpeg-allocated block, asking for at most one strip of rows at a
-// time; false on a fatal error or a band that could not be given.
+// into `destination`, asking for at most one strip of rows at a time; false on
+// a fatal error or a band that could not be given.
 bool CompressRows(jpeg_compress_struct& info, ErrorJump& error, const Source& source, int first, int count,
-                  int quality, std::vector<unsigned char>& scratch, unsigned char** block, unsigned long* size) {
+                  int quality, std::vector<unsigned char>& scratch, BlockDestination& destination) {
     if (setjmp(error.jump)) return false;
-    jpeg_mem_dest(&info, block, size);
+    InstallDestination(info, destination);
     info.image_width = static_cast<JDIMENSION>(source.width);
     info.image_height = static_cast<JDIMENSION>(count);
     info.input_components = ComponentsOf(source.layout);
@@ -144,7 +199,7 @@ struct FreeBlock {
 // One encoded stream: a whole JPEG file of some rows of the source.
 struct Stream {
     std::unique_ptr<unsigned char, FreeBlock> bytes;
-    unsigned long size = 0;
+    size_t size = 0;
     bool done = false;
 };
 
@@ -154,10 +209,11 @@ void EncodeStream(const Source& source, int first, int count, int quality, std::
     jpeg_compress_struct info;
     ErrorJump error;
     if (!CreateCompress(info, error)) return;
-    unsigned char* block = nullptr;
-    stream.done = CompressRows(info, error, source, first, count, quality, scratch, &block, &stream.size);
+    BlockDestination destination{};
+    stream.done = CompressRows(info, error, source, first, count, quality, scratch, destination);
     jpeg_destroy_compress(&info);
-    stream.bytes.reset(block);
+    stream.bytes.reset(destination.bytes);
+    stream.size = destination.size;
 }
 
 // The file of a finished stream as `bytes`; false when it failed.
