@@ -1,6 +1,7 @@
 // JPEG reading and writing for the native host straight through libjpeg, with
-// the settings OpenCV's own JPEG codec uses, so pixels and bytes are the ones
-// the rest of OpenCV would produce. Holds nothing between calls; any thread.
+// the settings OpenCV's own JPEG codec uses, so pixels (and, but for the restart
+// markers of a striped encode, bytes) are the ones the rest of OpenCV would
+// produce. Holds nothing between calls; any thread (EncodeStrips starts its own).
 #pragma once
 
 #include <functional>
