@@ -90,22 +90,25 @@ int Edit(const PlexaOptions& options) {
     return 0;
 }
 
-// A collage holds a few large blocks at a time (decoded photos, the canvas)
-// made and freed by many threads. glibc's default raises its mmap threshold to
-// the largest block freed so far, after which freed photos stay in the heaps of
-// the threads that freed them (12 MP photos: 170 MB at the peak instead of
-// 136). A fixed threshold sends every block of 4 MiB or more back to the system
-// when it is freed, and fewer heaps keep less memory idle; smaller blocks, such
-// as the cells being scaled, are still reused from the heap.
-void KeepLargeBlocksOutOfTheHeap() {
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_ARENA_MAX, 4);
+// The allocator policy of the tool, whose threads make and free buffers of
+// megabytes in turn (decoded photos, scaled cells, the canvas, search levels):
+// - Every arena keeps 16 MiB free at its top instead of giving it back at each
+//   free. With glibc's default each thread grows its heap again with mprotect
+//   and faults the pages in afresh, and those address-space changes stall every
+//   other thread's page faults (stitching took 18 instead of 8 ms; the six
+//   sample photos without faces 66 instead of 48 ms).
+// - Two arenas instead of eight per core: each arena's top pad and freed
+//   blocks stay resident, and with one per worker six 12 MP photos peaked at
+//   172 MB instead of 139; one arena alone makes the threads wait for its lock.
+void SetAllocatorPolicy() {
+    mallopt(M_TOP_PAD, 16 << 20);
+    mallopt(M_ARENA_MAX, 2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    KeepLargeBlocksOutOfTheHeap();
+    SetAllocatorPolicy();
     const std::vector<std::string> args(argv + 1, argv + argc);
     PlexaOptions options;
     std::string error;

@@ -1,9 +1,12 @@
 #include "host/TIVImageWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <strings.h>
@@ -46,27 +49,102 @@ bool Writable(const TIVBuffer& canvas) {
     return supported && TIVHoldsItsPixels(canvas);
 }
 
-// The canvas as 8-bit BGR, the layout the encoders take.
-cv::Mat ToBgr(const TIVBuffer& canvas) {
-    const int w = canvas.GetBufferWidth(), h = canvas.GetBufferHeight();
+bool IsWholeCanvas(const TIVBuffer& canvas, int first, int count) {
+    return first == 0 && count == canvas.GetBufferHeight();
+}
+
+// Bytes CanvasRows needs to gather rows [first, first + count): only the rows
+// of part of an I420 canvas, whose three planes lie apart.
+size_t GatherBytes(const TIVBuffer& canvas, int first, int count) {
+    if (canvas.GetBufferPixelFormat() != TIV_PIXEL_FORMAT_YUV420P || IsWholeCanvas(canvas, first, count)) return 0;
+    return static_cast<size_t>(canvas.GetBufferWidth()) * static_cast<size_t>(count) * 3 / 2;
+}
+
+// Rows [first, first + count) of the canvas as one image OpenCV can convert,
+// without a copy where they lie together; the rows of part of an I420 canvas
+// are gathered in `gather`, of GatherBytes (null when that is 0). For I420,
+// `first` and `count` are even.
+cv::Mat CanvasRows(const TIVBuffer& canvas, int first, int count, unsigned char* gather) {
+    const size_t w = static_cast<size_t>(canvas.GetBufferWidth());
     unsigned char* pixels = canvas.GetBuffer();
+    switch (canvas.GetBufferPixelFormat()) {
+        case TIV_PIXEL_FORMAT_RGB565: return cv::Mat(count, static_cast<int>(w), CV_8UC2, pixels + w * 2 * first);
+        case TIV_PIXEL_FORMAT_ARGB8888: return cv::Mat(count, static_cast<int>(w), CV_8UC4, pixels + w * 4 * first);
+        default: break;
+    }
+    if (gather) {
+        const size_t h = static_cast<size_t>(canvas.GetBufferHeight());
+        const size_t luma = w * static_cast<size_t>(count), chroma = luma / 4;
+        const size_t chromaStart = w / 2 * (static_cast<size_t>(first) / 2);
+        std::memcpy(gather, pixels + w * first, luma);
+        std::memcpy(gather + luma, pixels + w * h + chromaStart, chroma);
+        std::memcpy(gather + luma + chroma, pixels + w * h * 5 / 4 + chromaStart, chroma);
+        pixels = gather;
+    }
+    return cv::Mat(count * 3 / 2, static_cast<int>(w), CV_8UC1, pixels);
+}
+
+int BgrConversion(e_TIVBufferPixelFormat format) {
+    switch (format) {
+        case TIV_PIXEL_FORMAT_RGB565: return cv::COLOR_BGR5652BGR;
+        case TIV_PIXEL_FORMAT_ARGB8888: return cv::COLOR_RGBA2BGR;
+        default: return cv::COLOR_YUV2BGR_I420;
+    }
+}
+
+// The canvas as 8-bit BGR, the layout the PNG encoder takes.
+cv::Mat ToBgr(const TIVBuffer& canvas) {
     cv::Mat bgr;
-    if (canvas.GetBufferPixelFormat() == TIV_PIXEL_FORMAT_RGB565)
-        cv::cvtColor(cv::Mat(h, w, CV_8UC2, pixels), bgr, cv::COLOR_BGR5652BGR);
-    else if (canvas.GetBufferPixelFormat() == TIV_PIXEL_FORMAT_ARGB8888)
-        cv::cvtColor(cv::Mat(h, w, CV_8UC4, pixels), bgr, cv::COLOR_RGBA2BGR);
-    else
-        cv::cvtColor(cv::Mat(h * 3 / 2, w, CV_8UC1, pixels), bgr, cv::COLOR_YUV2BGR_I420);
+    cv::cvtColor(CanvasRows(canvas, 0, canvas.GetBufferHeight(), nullptr), bgr,
+                 BgrConversion(canvas.GetBufferPixelFormat()));
     return bgr;
 }
+
+// Rows [first, first + count) as 8-bit BGR in `scratch`; null when memory runs out.
+const unsigned char* BgrBand(const TIVBuffer& canvas, int first, int count, std::vector<unsigned char>& scratch) {
+    const size_t bgrBytes = static_cast<size_t>(canvas.GetBufferWidth()) * static_cast<size_t>(count) * 3;
+    try {
+        const size_t gatherBytes = GatherBytes(canvas, first, count);
+        scratch.resize(bgrBytes + gatherBytes);
+        cv::Mat bgr(count, canvas.GetBufferWidth(), CV_8UC3, scratch.data());
+        unsigned char* gather = gatherBytes ? scratch.data() + bgrBytes : nullptr;
+        cv::cvtColor(CanvasRows(canvas, first, count, gather), bgr,
+                     BgrConversion(canvas.GetBufferPixelFormat()));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    return scratch.data();
+}
+
+// The canvas as the JPEG encoder reads it: ARGB8888 as it lies (R, G, B and
+// the alpha byte skipped), the other formats converted to BGR strip by strip.
+TIVJpegCodec::Source JpegSource(const TIVBuffer& canvas) {
+    TIVJpegCodec::Source source;
+    source.width = canvas.GetBufferWidth();
+    source.height = canvas.GetBufferHeight();
+    if (canvas.GetBufferPixelFormat() == TIV_PIXEL_FORMAT_ARGB8888) {
+        source.layout = TIVJpegCodec::Source::Layout::kRgbx;
+        source.band = [&canvas](int first, int count, std::vector<unsigned char>&) {
+            return CanvasRows(canvas, first, count, nullptr).data;
+        };
+    } else {
+        source.band = [&canvas](int first, int count, std::vector<unsigned char>& scratch) {
+            return BgrBand(canvas, first, count, scratch);
+        };
+    }
+    return source;
+}
+
+// Threads the JPEG strips are encoded on: every core.
+int EncodeThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 // The encoded file; empty when encoding fails.
 std::vector<unsigned char> Encode(const TIVBuffer& canvas, Encoding encoding, int jpegQuality) {
     std::vector<unsigned char> encoded;
     try {
-        const cv::Mat bgr = ToBgr(canvas);
-        const bool done = encoding == Encoding::kJpeg ? TIVJpegCodec::Encode(bgr, jpegQuality, encoded)
-                                                      : TIVPngCodec::Encode(bgr, encoded);
+        const bool done = encoding == Encoding::kJpeg
+                              ? TIVJpegCodec::EncodeStrips(JpegSource(canvas), jpegQuality, EncodeThreads(), encoded)
+                              : TIVPngCodec::Encode(ToBgr(canvas), encoded);
         if (!done) encoded.clear();
     } catch (const std::exception&) {
         encoded.clear();   // memory exhausted converting or encoding

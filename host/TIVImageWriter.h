@@ -1,7 +1,8 @@
 // Writes a canvas of the engine (RGB565, ARGB8888 or YUV420P) to a JPEG or PNG
 // file for a native host. The canvas stays the caller's. The file is written
 // beside its target under a temporary name and renamed over it only once
-// complete, so a failed write never damages an existing file. Any thread.
+// complete, so a failed write never damages an existing file. Any thread; a
+// JPEG is encoded in strips on every core (see TIVJpegCodec::EncodeStrips).
 #pragma once
 
 #include "core/TIVBuffer.h"

@@ -31,6 +31,15 @@ cv::Mat Photo(int width, int height) {
     return photo;
 }
 
+// `bgr` as the striped encoder reads it (the source shares its pixels).
+TIVJpegCodec::Source BgrSource(const cv::Mat& bgr) {
+    TIVJpegCodec::Source source;
+    source.width = bgr.cols;
+    source.height = bgr.rows;
+    source.band = [bgr](int first, int, std::vector<unsigned char>&) { return bgr.ptr<unsigned char>(first); };
+    return source;
+}
+
 std::vector<unsigned char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
@@ -205,6 +214,68 @@ TEST(ImageCodecs, JpegsAreWrittenByteForByteAsOpenCvWritesThem) {
         ASSERT_TRUE(TIVJpegCodec::Encode(photo, quality, ours)) << quality;
         ASSERT_TRUE(cv::imencode(".jpg", photo, theirs, {cv::IMWRITE_JPEG_QUALITY, quality})) << quality;
         EXPECT_EQ(ours, theirs) << "quality " << quality;
+    }
+}
+
+TEST(ImageCodecs, StripedJpegsDecodeToTheSingleStreamsPixels) {
+    const struct Case {
+        int width, height;
+    } cases[] = {
+        {301, 129},    // one row past the first strip
+        {64, 256},     // strips exactly
+        {97, 1300},    // eleven strips: the restart markers wrap after RST7
+        {1080, 400},   // a canvas-wide image whose last strip is short
+    };
+    for (const Case& c : cases) {
+        const cv::Mat photo = Photo(c.width, c.height);
+        for (int quality : {95, 100, 5}) {
+            std::vector<unsigned char> striped, onOneThread, single;
+            ASSERT_TRUE(TIVJpegCodec::EncodeStrips(BgrSource(photo), quality, 6, striped)) << c.height;
+            ASSERT_TRUE(TIVJpegCodec::EncodeStrips(BgrSource(photo), quality, 1, onOneThread)) << c.height;
+            ASSERT_TRUE(cv::imencode(".jpg", photo, single, {cv::IMWRITE_JPEG_QUALITY, quality}));
+            EXPECT_EQ(striped, onOneThread) << "the bytes depend on the thread count, " << c.height;
+            EXPECT_NE(striped, single) << c.height;
+            const cv::Mat expected = cv::imdecode(single, cv::IMREAD_COLOR);
+            const cv::Mat decoded = cv::imdecode(striped, cv::IMREAD_COLOR);
+            ASSERT_EQ(decoded.size(), expected.size()) << c.width << " x " << c.height;
+            EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0.0) << c.width << " x " << c.height << " q" << quality;
+            TempFile file("striped.jpg");
+            WriteBytes(file.path(), striped);
+            const cv::Mat read = TIVJpegCodec::Read(file.path().c_str(), 0, 0);
+            ASSERT_EQ(read.size(), expected.size());
+            EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0.0) << c.width << " x " << c.height;
+        }
+    }
+}
+
+TEST(ImageCodecs, AJpegOfOneStripIsTheSingleStreamByteForByte) {
+    for (int height : {1, 77, TIVJpegCodec::kStripRows}) {
+        const cv::Mat photo = Photo(203, height);
+        std::vector<unsigned char> ours, theirs;
+        ASSERT_TRUE(TIVJpegCodec::EncodeStrips(BgrSource(photo), 95, 4, ours)) << height;
+        ASSERT_TRUE(cv::imencode(".jpg", photo, theirs, {cv::IMWRITE_JPEG_QUALITY, 95}));
+        EXPECT_EQ(ours, theirs) << height;
+    }
+}
+
+TEST(ImageCodecs, StripedEncodesRefuseWhatTheyCannotEncode) {
+    const cv::Mat strip = Photo(16, TIVJpegCodec::kStripRows);
+    TIVJpegCodec::Source tall;   // every strip the same: no memory for the height
+    tall.width = 16;
+    tall.height = 70000;         // past JPEG's largest dimension
+    tall.band = [&strip](int, int, std::vector<unsigned char>&) { return strip.data; };
+    TIVJpegCodec::Source failsLate = BgrSource(Photo(40, 600));
+    const TIVJpegCodec::Source whole = failsLate;
+    failsLate.band = [whole](int first, int count, std::vector<unsigned char>& scratch) {
+        return first >= 300 ? nullptr : whole.band(first, count, scratch);
+    };
+    TIVJpegCodec::Source empty = BgrSource(Photo(40, 600));
+    empty.height = 0;
+    TIVJpegCodec::Source noBand = BgrSource(Photo(40, 600));
+    noBand.band = nullptr;
+    for (const TIVJpegCodec::Source& source : {tall, failsLate, empty, noBand}) {
+        std::vector<unsigned char> bytes;
+        EXPECT_FALSE(TIVJpegCodec::EncodeStrips(source, 90, 3, bytes)) << source.height;
     }
 }
 

@@ -93,6 +93,22 @@ TEST(ImageWriter, WritesFilesThatDecodeBackToTheCanvas) {
     }
 }
 
+TEST(ImageWriter, JpegsDecodeToThePixelsOfOpenCvsFileOfTheCanvas) {
+    for (e_TIVBufferPixelFormat format :
+         {TIV_PIXEL_FORMAT_RGB565, TIV_PIXEL_FORMAT_ARGB8888, TIV_PIXEL_FORMAT_YUV420P}) {
+        auto canvas = GradientCanvas(90, 3 * 128 + 34, format);   // three strips and a short one
+        TempFile file("strips.jpg");
+        ASSERT_EQ(TIVImageWriter::Write(canvas.get(), file.path().c_str()), 1) << format;
+        std::vector<unsigned char> single;
+        ASSERT_TRUE(cv::imencode(".jpg", AsBgr(*canvas), single,
+                                 {cv::IMWRITE_JPEG_QUALITY, TIVImageWriter::kDefaultJpegQuality}));
+        const cv::Mat expected = cv::imdecode(single, cv::IMREAD_COLOR);
+        const cv::Mat written = cv::imread(file.path());
+        ASSERT_EQ(written.size(), expected.size()) << format;
+        EXPECT_EQ(cv::norm(written, expected, cv::NORM_INF), 0.0) << format;
+    }
+}
+
 TEST(ImageWriter, RefusesWhatItCannotWriteAndLeavesNoFile) {
     auto rgb = GradientCanvas(8, 8, TIV_PIXEL_FORMAT_RGB565);
     TIVBuffer oddYuv(7, 4, TIV_PIXEL_FORMAT_YUV420P);
