@@ -11,6 +11,8 @@ namespace {
 
 // Columns past a row's end that eight windows at a step of 2 may read.
 constexpr int kSpareColumns = 48;
+// Rows of window tops whose integral is held at once.
+constexpr int kBandRows = 64;
 
 void Corners(const cv::Rect& r, int step, int corners[4]) {
     corners[0] = r.x + step * r.y;
@@ -66,6 +68,41 @@ private:
     int m_nEnd;
 };
 
+// The integral image of a band of rows at a time: the windows whose tops lie in
+// the band read the integral of the image rows they cover, summed from the
+// band's first row. A window's sums are differences between its corners, so
+// they are exactly those the whole image's integral gives, and a search holds
+// a few dozen rows of it instead of all.
+class BandSums {
+public:
+    BandSums(const cv::Mat& small, int windowRows)
+        : m_small(small), m_nWindowRows(windowRows),
+          m_buffer(cv::Mat::zeros(kBandRows + windowRows + 1, Step(small), CV_32S)) {}
+
+    // Values per row of the integral, spare columns included.
+    static int Step(const cv::Mat& small) { return small.cols + 1 + kSpareColumns; }
+
+    // The integral row of the windows whose top is `y`; rows only ever advance.
+    const int* Row(int y) {
+        if (m_nFirst < 0 || y >= m_nFirst + kBandRows) Fill(y);
+        return m_buffer.ptr<int>(y - m_nFirst);
+    }
+
+private:
+    void Fill(int first) {
+        const int rows = std::min(kBandRows - 1 + m_nWindowRows, m_small.rows - first);
+        cv::Mat view = m_buffer(cv::Rect(0, 0, m_small.cols + 1, rows + 1));
+        cv::integral(m_small.rowRange(first, first + rows), view, CV_32S);   // into the view
+        CV_Assert(view.data == m_buffer.data);
+        m_nFirst = first;
+    }
+
+    const cv::Mat& m_small;
+    const int m_nWindowRows;
+    cv::Mat m_buffer;
+    int m_nFirst = -1;
+};
+
 }  // namespace
 
 TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes)
@@ -74,10 +111,6 @@ TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& g
     const cv::Size reduced(cvRound(grey.cols / scale), cvRound(grey.rows / scale));
     cv::resize(grey, m_small, reduced, 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
     const cv::Size integral(reduced.width + 1, reduced.height + 1);
-    m_sumBuffer = cv::Mat::zeros(integral.height, integral.width + kSpareColumns, CV_32S);
-    m_sum = m_sumBuffer(cv::Rect(cv::Point(), integral));
-    cv::integral(m_small, m_sum, CV_32S);   // into the view
-    CV_Assert(m_sum.data == m_sumBuffer.data);
 
     m_nStep = scale >= 2 ? 1 : 2;
     m_positions = cv::Size(std::max(integral.width - window.width, 0), std::max(integral.height - window.height, 0));
@@ -87,7 +120,7 @@ TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& g
     m_nRowEnd = std::min(stripes * stripeRows, m_positions.height);
     m_found = cv::Size(cvRound(window.width * scale), cvRound(window.height * scale));
 
-    const int step = static_cast<int>(m_sum.step1());
+    const int step = BandSums::Step(m_small);
     m_normRect = cv::Rect(1, 1, window.width - 2, window.height - 2);
     Corners(m_normRect, step, m_norm);
     m_fNormArea = m_normRect.area();
@@ -112,11 +145,13 @@ void TIVCascadeScale::Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv:
 }
 
 void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
+    BandSums sums(m_small, m_cascade.Window().height);
     NormSquares squares(m_small, m_normRect, m_positions.width);
     for (int y = 0; y < m_nRowEnd; y += m_nStep) {
+        const int* rowSums = sums.Row(y);
         const unsigned* rowSquares = squares.Row(y);
         for (int x = 0; x < m_positions.width; x += m_nStep) {
-            const int result = Evaluate(x, y, rowSquares[x]);
+            const int result = Evaluate(rowSums + x, rowSquares[x]);
             if (result > 0) found->push_back(Found(x, y));
             if (result == 0) x += m_nStep;
         }
@@ -126,11 +161,12 @@ void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
 bool TIVCascadeScale::RunEightAtATime(std::vector<cv::Rect>* found) const {
     if (!TIVCascadeWindows::Available()) return false;
     const TIVCascadeWindows windows(m_cascade.Stages(), m_probes, m_norm, m_fNormArea, m_nStep);
+    BandSums sums(m_small, m_cascade.Window().height);
     NormSquares squares(m_small, m_normRect, m_positions.width);
     std::vector<int> passed;
     for (int y = 0; y < m_nRowEnd; y += m_nStep) {
         passed.clear();
-        windows.Row(m_sum.ptr<int>(y), squares.Row(y), m_positions.width, &passed);
+        windows.Row(sums.Row(y), squares.Row(y), m_positions.width, &passed);
         for (const int x : passed) found->push_back(Found(x, y));
     }
     return true;
@@ -140,8 +176,7 @@ cv::Rect TIVCascadeScale::Found(int x, int y) const {
     return cv::Rect(cvRound(x * m_fScale), cvRound(y * m_fScale), m_found.width, m_found.height);
 }
 
-int TIVCascadeScale::Evaluate(int x, int y, unsigned squareSum) const {
-    const int* sums = m_sum.ptr<int>(y) + x;
+int TIVCascadeScale::Evaluate(const int* sums, unsigned squareSum) const {
     const int sum = static_cast<int>(Sum(sums, m_norm));
     const double spread = m_fNormArea * squareSum - static_cast<double>(sum) * sum;
     if (!(spread > 0.)) return -1;

@@ -1,6 +1,6 @@
 // One scale of a face cascade's search (see TIVFaceCascade): the grey image
-// resized by the scale's factor, its integral image, and the cascade's stumps
-// as offsets into them; then the windows of that scale that pass every stage.
+// resized by the scale's factor and the cascade's stumps as offsets into its
+// integral image; then the windows of that scale that pass every stage.
 // Made, run and destroyed by one thread; it reads the cascade only.
 #pragma once
 
@@ -37,19 +37,16 @@ private:
     void RunOneAtATime(std::vector<cv::Rect>* found) const;
     bool RunEightAtATime(std::vector<cv::Rect>* found) const;
 
-    // 1 when the window at (x, y), whose normalising rectangle's squares add up
-    // to `squareSum`, passes every stage, -1 when it is flat, otherwise minus
-    // the index of the stage that refused it.
-    int Evaluate(int x, int y, unsigned squareSum) const;
+    // 1 when the window whose top left corner is at `sums` in the integral
+    // image, and whose normalising rectangle's squares add up to `squareSum`,
+    // passes every stage, -1 when it is flat, otherwise minus the index of the
+    // stage that refused it.
+    int Evaluate(const int* sums, unsigned squareSum) const;
     cv::Rect Found(int x, int y) const;
 
     const TIVFaceCascade& m_cascade;
     const float m_fScale;
-    cv::Mat m_small;   // the image at this scale
-    // Its integral image, with spare columns on the right so that eight
-    // windows past a row's last one can be read without leaving the buffer.
-    cv::Mat m_sumBuffer;
-    cv::Mat m_sum;
+    cv::Mat m_small;   // the image at this scale; its integral is made band by band as the search runs
     int m_nStep = 2;
     cv::Size m_positions;   // window positions across and down
     int m_nRowEnd = 0;      // rows from here on are not searched

@@ -1,5 +1,7 @@
 #include "host/TIVPhotoPrefetch.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -24,6 +26,10 @@ namespace {
 constexpr int kBandsPerPhoto = 8;
 // The work of a plan: above any band's, so that bands are planned first.
 constexpr double kPlanWork = std::numeric_limits<double>::infinity();
+// Search images made at once. Each is made from full-size copies of its photo
+// (the photo turned upright, its grey plane), and with every photo decoding
+// together each would hold its own: six 12 MP photos peaked 10 MB higher.
+constexpr int kSearchImagesAtOnce = 2;
 
 int WorkerCount(size_t photos, bool faces) {
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -173,6 +179,7 @@ TIVPhotoPrefetch::Photo* TIVPhotoPrefetch::FirstUntaken(const char* path) {
 void TIVPhotoPrefetch::Work() {
     std::unique_lock<std::mutex> lock(m_mutex);
     const Request request = m_request;
+    ++m_nWorking;
     while (!m_bStopping) {
         if (!m_decodes.empty()) {
             Photo* photo = m_decodes.front();
@@ -194,11 +201,16 @@ void TIVPhotoPrefetch::Work() {
                 SearchBand(band, lock);
         } else if (m_nDecoding == 0 && m_cascade != CascadeState::kLoading &&
                    (m_bands.empty() || !m_pCascade)) {
-            return;
+            break;
         } else {
             m_changed.wait(lock);
         }
     }
+    // The last worker out hands the searches' scratch memory back to the
+    // system, before the engine needs memory of its own for the collage.
+    const bool last = --m_nWorking == 0 && request.faces && !m_bStopping;
+    lock.unlock();
+    if (last) malloc_trim(0);
 }
 
 void TIVPhotoPrefetch::LoadCascade(std::unique_lock<std::mutex>& lock) {
@@ -212,6 +224,20 @@ void TIVPhotoPrefetch::LoadCascade(std::unique_lock<std::mutex>& lock) {
     m_changed.notify_all();
 }
 
+TIVPhotoPrefetch::CopySlot::CopySlot(TIVPhotoPrefetch& prefetch) : m_prefetch(prefetch) {
+    std::unique_lock<std::mutex> lock(m_prefetch.m_mutex);
+    m_prefetch.m_changed.wait(lock, [this] { return m_prefetch.m_nCopying < kSearchImagesAtOnce; });
+    ++m_prefetch.m_nCopying;
+}
+
+TIVPhotoPrefetch::CopySlot::~CopySlot() {
+    {
+        std::lock_guard<std::mutex> lock(m_prefetch.m_mutex);
+        --m_prefetch.m_nCopying;
+    }
+    m_prefetch.m_changed.notify_all();
+}
+
 TIVPhotoPrefetch::Decoded TIVPhotoPrefetch::DecodeOne(const TIVPrefetchPhoto& photo,
                                                       const Request& request) {
     Decoded decoded;
@@ -220,6 +246,7 @@ TIVPhotoPrefetch::Decoded TIVPhotoPrefetch::DecodeOne(const TIVPrefetchPhoto& ph
     decoded.image = TIVImageDecoder::DecodeQuietly(photo.path.c_str(), request.format, m_store,
                                                    request.canvasWidth, request.canvasHeight);
     if (!decoded.image || !request.faces) return decoded;
+    const CopySlot slot(*this);
     const int angle = TIVMediaUtility::TurnAngle(TIVExifOrientation::Degrees(photo.path.c_str()), photo.rotation);
     const std::unique_ptr<TIVBuffer> upright = angle > 0 ? Turned(*decoded.image, angle) : nullptr;
     const TIVBuffer& seen = upright ? *upright : *decoded.image;

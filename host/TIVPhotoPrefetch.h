@@ -79,6 +79,18 @@ private:
         bool operator<(const Band& other) const { return work < other.work; }
     };
 
+    // A turn to make a search image, waited for; held for the object's life.
+    class CopySlot {
+    public:
+        explicit CopySlot(TIVPhotoPrefetch& prefetch);
+        ~CopySlot();
+        CopySlot(const CopySlot&) = delete;
+        CopySlot& operator=(const CopySlot&) = delete;
+
+    private:
+        TIVPhotoPrefetch& m_prefetch;
+    };
+
     // The workers' steps; those taking `lock` release it while they compute.
     void Work();
     Decoded DecodeOne(const TIVPrefetchPhoto& photo, const Request& request);
@@ -103,6 +115,8 @@ private:
     std::deque<Photo*> m_decodes;
     std::priority_queue<Band> m_bands;   // costliest first
     int m_nDecoding = 0;
+    int m_nWorking = 0;   // workers inside Work
+    int m_nCopying = 0;   // search images being made
     // The cascade is loaded once, by the first worker free to, and then kept
     // for every later prefetch; searches read it side by side.
     enum class CascadeState { kUntried, kLoading, kTried };
