@@ -77,7 +77,7 @@ class BandSums {
 public:
     BandSums(const cv::Mat& small, int windowRows)
         : m_small(small), m_nWindowRows(windowRows),
-          m_buffer(cv::Mat::zeros(kBandRows + windowRows + 1, Step(small), CV_32S)) {}
+          m_buffer(kBandRows + windowRows + 1, Step(small), CV_32S, cv::Scalar(0)) {}
 
     // Values per row of the integral, spare columns included.
     static int Step(const cv::Mat& small) { return small.cols + 1 + kSpareColumns; }

@@ -1,8 +1,9 @@
 // Face detection for the native host: a Haar cascade run on a reduced grey
-// copy of a decoded image (see TIVFaceSearch), rectangles mapped back to the
-// image's pixels. Owns its cascade, loaded on a background thread from
-// StartLoading() or on first use; any thread may call either, detections run
-// side by side. The destructor waits for a load under way.
+// copy of a decoded image (see TIVFaceSearch), its scales split into bands
+// searched on one thread per core, rectangles mapped back to the image's pixels.
+// Owns its cascade, loaded on a background thread from StartLoading() or on
+// first use; any thread may call either, detections run side by side. The
+// destructor waits for a load under way.
 #pragma once
 
 #include <future>
