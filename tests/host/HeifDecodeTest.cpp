@@ -545,7 +545,7 @@ struct ToolWithBrokenHeifModule {
         std::filesystem::create_directories(root + "/lib");
         const std::string builtLib = std::filesystem::path(PLEXA_TOOL).parent_path().parent_path() / "lib";
         std::filesystem::copy_file(PLEXA_TOOL, tool);
-        std::filesystem::copy_file(builtLib + "/libplexa_faces.so", root + "/lib/libplexa_heif.so");
+        std::filesystem::copy_file(builtLib + "/libplexa_imgcodecs.so", root + "/lib/libplexa_heif.so");
     }
     ~ToolWithBrokenHeifModule() { std::filesystem::remove_all(root); }
 };
