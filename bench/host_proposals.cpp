@@ -73,24 +73,12 @@ void BM_CascadeLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_CascadeLoad)->ArgName("lbp")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The host's search image: grey, at most `longSide` long, equalised.
-cv::Mat SearchImage(const std::string& path, int longSide) {
-    const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
-    cv::Mat grey;
-    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
-    const double scale = std::min(1.0, static_cast<double>(longSide) / std::max(grey.cols, grey.rows));
-    if (scale < 1.0) cv::resize(grey, grey, cv::Size(), scale, scale, cv::INTER_AREA);
-    cv::Mat equalised;
-    cv::equalizeHist(grey, equalised);
-    return equalised;
-}
-
 void BM_FaceSearchSamples(benchmark::State& state) {
     cv::CascadeClassifier cascade;
     if (SamplePhotos().empty() || !cascade.load(kCascades[state.range(0)]))
         return state.SkipWithError("samples or cascade missing");
     std::vector<cv::Mat> images;
-    for (const std::string& photo : SamplePhotos()) images.push_back(SearchImage(photo, static_cast<int>(state.range(1))));
+    for (const std::string& photo : SamplePhotos()) images.push_back(FaceSearchImage(photo, static_cast<int>(state.range(1))));
     const double step = static_cast<double>(state.range(2)) / 100.0;
     size_t faces = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "BenchPhotoSet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -88,4 +89,17 @@ std::vector<std::string> ScaledPhotos(int megapixels) {
         paths.push_back(path);
     }
     return paths;
+}
+
+cv::Mat FaceSearchImage(const std::string& path, int longSide) {
+    const cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);   // grey by OpenCV's conversion, as the host's
+    if (bgr.empty()) return bgr;
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    cv::Mat reduced = grey;
+    const double scale = std::min(1.0, static_cast<double>(longSide) / std::max(grey.cols, grey.rows));
+    if (scale < 1.0) cv::resize(grey, reduced, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::Mat equalised;
+    cv::equalizeHist(reduced, equalised);
+    return equalised;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
 // The six sample photographs of Debian's opencv-doc that `plexa demo` shows,
 // three of them with faces; empty when any is missing.
 std::vector<std::string> SamplePhotos();
@@ -20,3 +22,7 @@ std::string BenchPhotoFolder();
 // quality 90 in BenchPhotoFolder(); existing files are reused. Empty when a
 // sample is missing or a file cannot be written.
 std::vector<std::string> ScaledPhotos(int megapixels);
+
+// The image the native host searches faces in, made from the file at `path`:
+// grey, its long side reduced to at most `longSide`, equalised.
+cv::Mat FaceSearchImage(const std::string& path, int longSide);
