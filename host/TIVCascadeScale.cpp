@@ -103,17 +103,19 @@ private:
     int m_nFirst = -1;
 };
 
+// The level's size: the image divided by the factor, in single precision.
+cv::Size Reduced(cv::Size image, float scale) {
+    return cv::Size(cvRound(image.width / scale), cvRound(image.height / scale));
+}
+
 }  // namespace
 
 TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes)
     : m_cascade(cascade), m_fScale(scale) {
     const cv::Size window = cascade.Window();
-    const cv::Size reduced(cvRound(grey.cols / scale), cvRound(grey.rows / scale));
-    cv::resize(grey, m_small, reduced, 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
-    const cv::Size integral(reduced.width + 1, reduced.height + 1);
-
-    m_nStep = scale >= 2 ? 1 : 2;
-    m_positions = cv::Size(std::max(integral.width - window.width, 0), std::max(integral.height - window.height, 0));
+    cv::resize(grey, m_small, Reduced(grey.size(), scale), 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
+    m_nStep = StepAt(scale);
+    m_positions = Positions(grey.size(), window, scale);
     // OpenCV searches the rows in `stripes` stripes of whole steps; when they
     // fall short of the last row, that row is not searched.
     const int stripeRows = std::max((m_positions.height / m_nStep + stripes - 1) / stripes, 1) * m_nStep;
@@ -137,6 +139,11 @@ TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& g
         probe.right = stump.right;
         m_probes.push_back(probe);
     }
+}
+
+cv::Size TIVCascadeScale::Positions(cv::Size image, cv::Size window, float scale) {
+    const cv::Size reduced = Reduced(image, scale);
+    return cv::Size(std::max(reduced.width + 1 - window.width, 0), std::max(reduced.height + 1 - window.height, 0));
 }
 
 void TIVCascadeScale::Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const {

@@ -16,9 +16,17 @@ public:
     // Throws what OpenCV throws.
     TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes);
 
+    // The step between neighbouring windows at factor `scale`: 2 pixels up to
+    // a factor of 2, 1 beyond.
+    static int StepAt(float scale) { return scale >= 2 ? 1 : 2; }
+    // The window positions across and down of the level at factor `scale` of
+    // an image of `image` pixels, for a cascade trained on `window`: the
+    // level's integral image less the window, every pixel a position.
+    static cv::Size Positions(cv::Size image, cv::Size window, float scale);
+
     // Appends every window passing all stages, in the image's pixels,
-    // unclipped. Rows step by Step(); on a row, a window the first stage
-    // refuses makes the search skip the next one.
+    // unclipped. Rows step by StepAt(scale); on a row, a window the first
+    // stage refuses makes the search skip the next one.
     void Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const;
 
     // One stump of the cascade as this scale evaluates it: its rectangles'

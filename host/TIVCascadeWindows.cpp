@@ -83,7 +83,7 @@ PLEXA_AVX2 inline __m128 Norms(__m128i sums, __m128i squares, double area, int* 
     const __m256d spread = _mm256_sub_pd(_mm256_mul_pd(areas, square), _mm256_mul_pd(sum, sum));
     const __m128 norm = _mm256_cvtpd_ps(_mm256_div_pd(_mm256_set1_pd(1.), _mm256_sqrt_pd(spread)));
     const __m256d spreads = _mm256_cmp_pd(spread, zero, _CMP_GT_OQ);
-    const __m256d unflat = _mm256_cmp_pd(_mm256_mul_pd(areas, _mm256_cvtps_pd(norm)), _mm256_set1_pd(0.1), _CMP_LT_OQ);
+    const __m256d unflat = _mm256_cmp_pd(_mm256_mul_pd(areas, _mm256_cvtps_pd(norm)), _mm256_set1_pd(TIVCascadeWindows::kFlatLimit), _CMP_LT_OQ);
     *varied = _mm256_movemask_pd(_mm256_and_pd(spreads, unflat));
     return norm;
 }

@@ -17,7 +17,8 @@ public:
     // A window is flat, and refused before the first stage, unless its grey
     // levels spread by more than 10 (standard deviation): the normalising
     // rectangle's area times the window's norm stays under 1 / 10.
-    static bool Varied(double areaTimesNorm) { return areaTimesNorm < 0.1; }
+    static constexpr double kFlatLimit = 0.1;
+    static bool Varied(double areaTimesNorm) { return areaTimesNorm < kFlatLimit; }
 
     // `norm`: corners of the normalising rectangle, `normArea` its area; `step`
     // (1 or 2) between the windows of a row.

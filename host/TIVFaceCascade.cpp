@@ -144,9 +144,7 @@ void TIVFaceCascade::Candidates(const cv::Mat& grey, const std::vector<float>& s
     if (grey.type() != CV_8UC1 || first >= scales.size()) return;
     // OpenCV cuts every scale's rows into as many stripes as the first scale
     // of the whole list has 32-window columns.
-    const float top = scales.front();
-    const int columns = std::max(cvRound(grey.cols / top) + 1 - m_window.width, 0);
-    const int stripes = cvCeil(columns / 32.);
+    const int stripes = cvCeil(TIVCascadeScale::Positions(grey.size(), m_window, scales.front()).width / 32.);
     if (stripes < 1) return;
     std::vector<cv::Rect> windows;
     for (size_t i = first; i < std::min(scales.size(), first + count); ++i)

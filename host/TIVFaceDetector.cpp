@@ -1,44 +1,33 @@
 #include "host/TIVFaceDetector.h"
 
-#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/TIVLoggerUtility.h"
 #include "host/TIVFaceCascade.h"
 #include "host/TIVFaceSearch.h"
+#include "host/TIVSharedWork.h"
 
 namespace {
 
-// The windows of every band of `search`, one band per core searched side by
-// side (one cascade serves them all). Throws std::runtime_error when a band's
-// search failed.
+// The windows of every band of `search`, the bands shared out to one thread
+// per core (one cascade serves them all). Throws std::runtime_error when a
+// band's search failed.
 std::vector<cv::Rect> SearchAllBands(const TIVFaceSearch& search, const TIVFaceCascade& cascade) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const std::vector<TIVFaceBand> bands = search.Bands(cores, cascade);
+    const std::vector<TIVFaceBand> bands = search.Bands(TIVSharedWork::Cores(), cascade);
     std::vector<std::vector<cv::Rect>> found(bands.size());
     std::atomic<bool> failed(false);
-    auto searchBand = [&](size_t b) {
+    TIVSharedWork::Run(bands.size(), TIVSharedWork::Cores(), [&](size_t b, int) {
         try {
             search.Search(cascade, bands[b], &found[b]);
         } catch (const std::exception&) {
-            failed = true;   // a thread's body must not throw
+            failed = true;   // a job must not throw
         }
-    };
-    std::vector<std::thread> helpers;
-    try {
-        for (size_t b = 1; b < bands.size(); ++b) helpers.emplace_back(searchBand, b);
-    } catch (const std::system_error&) {
-        // No thread to spare: this one searches the bands left.
-    }
-    for (size_t b = helpers.size() + 1; b < bands.size(); ++b) searchBand(b);
-    if (!bands.empty()) searchBand(0);
-    for (std::thread& helper : helpers) helper.join();
+    });
     if (failed) throw std::runtime_error("face search failed");
     std::vector<cv::Rect> windows;
     for (const std::vector<cv::Rect>& band : found) windows.insert(windows.end(), band.begin(), band.end());

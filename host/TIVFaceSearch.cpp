@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "host/TIVCascadeScale.h"
 #include "host/TIVFaceCascade.h"
 #include "host/TIVPixelKey.h"
 
@@ -66,13 +67,11 @@ cv::Mat SearchImage(const TIVBuffer& image, double* scale) {
 }
 
 // The windows a search at `scale` tries in an image of `image` pixels for a
-// cascade trained on `window`: it steps 2 pixels up to a factor of 2, 1 beyond.
+// cascade trained on `window`.
 double Work(cv::Size image, cv::Size window, float scale) {
-    const int step = scale >= 2 ? 1 : 2;
-    const cv::Size scaled(cvRound(image.width / scale), cvRound(image.height / scale));
-    const double across = std::max(0, scaled.width - window.width) / step + 1;
-    const double down = std::max(0, scaled.height - window.height) / step + 1;
-    return across * down;
+    const int step = TIVCascadeScale::StepAt(scale);
+    const cv::Size positions = TIVCascadeScale::Positions(image, window, scale);
+    return static_cast<double>((positions.width + step - 1) / step) * ((positions.height + step - 1) / step);
 }
 
 int Clamp(int value, int limit) { return value < 0 ? 0 : (value > limit ? limit : value); }

@@ -1,12 +1,10 @@
 #include "host/TIVImageWriter.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <strings.h>
@@ -19,6 +17,7 @@
 #include "host/TIVJpegCodec.h"
 #include "host/TIVPixelKey.h"
 #include "host/TIVPngCodec.h"
+#include "host/TIVSharedWork.h"
 
 namespace {
 
@@ -135,15 +134,12 @@ TIVJpegCodec::Source JpegSource(const TIVBuffer& canvas) {
     return source;
 }
 
-// Threads the JPEG strips are encoded on: every core.
-int EncodeThreads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
 // The encoded file; empty when encoding fails.
 std::vector<unsigned char> Encode(const TIVBuffer& canvas, Encoding encoding, int jpegQuality) {
     std::vector<unsigned char> encoded;
     try {
         const bool done = encoding == Encoding::kJpeg
-                              ? TIVJpegCodec::EncodeStrips(JpegSource(canvas), jpegQuality, EncodeThreads(), encoded)
+                              ? TIVJpegCodec::EncodeStrips(JpegSource(canvas), jpegQuality, TIVSharedWork::Cores(), encoded)
                               : TIVPngCodec::Encode(ToBgr(canvas), encoded);
         if (!done) encoded.clear();
     } catch (const std::exception&) {

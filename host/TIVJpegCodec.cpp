@@ -1,19 +1,17 @@
 #include "host/TIVJpegCodec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "host/TIVDecodeLimits.h"
 #include "host/TIVJpegReduction.h"
+#include "host/TIVSharedWork.h"
 
 namespace {
 
@@ -222,27 +220,16 @@ bool TakeStream(const Stream& stream, std::vector<unsigned char>& bytes) {
     return stream.done;
 }
 
-// Encodes the strips of `source` into `streams` (one each), taking the next
-// strip from a shared counter on up to `threads` threads, this one included.
-// A helper thread that cannot start leaves its strips to the others.
+// Encodes the strips of `source` into `streams` (one each) on up to `threads`
+// threads, this one included; each thread keeps one scratch buffer for its strips.
 void EncodeStreams(const Source& source, int quality, int threads, std::vector<Stream>& streams) {
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        std::vector<unsigned char> scratch;
-        for (size_t strip; (strip = next++) < streams.size();) {
-            const int first = static_cast<int>(strip) * TIVJpegCodec::kStripRows;
-            EncodeStream(source, first, std::min(TIVJpegCodec::kStripRows, source.height - first), quality,
-                         scratch, streams[strip]);
-        }
-    };
-    std::vector<std::thread> helpers;
-    const size_t wanted = std::min(streams.size(), static_cast<size_t>(std::max(threads, 1))) - 1;
-    try {
-        while (helpers.size() < wanted) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
+    threads = std::max(threads, 1);
+    std::vector<std::vector<unsigned char>> scratch(static_cast<size_t>(threads));
+    TIVSharedWork::Run(streams.size(), threads, [&](size_t strip, int thread) {
+        const int first = static_cast<int>(strip) * TIVJpegCodec::kStripRows;
+        EncodeStream(source, first, std::min(TIVJpegCodec::kStripRows, source.height - first), quality,
+                     scratch[static_cast<size_t>(thread)], streams[strip]);
+    });
 }
 
 // JPEG markers of the joined stream.

@@ -15,6 +15,7 @@
 #include "host/TIVFaceCascade.h"
 #include "host/TIVFaceSearch.h"
 #include "host/TIVImageDecoder.h"
+#include "host/TIVSharedWork.h"
 #include "pixel/TIVMediaUtility.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr double kPlanWork = std::numeric_limits<double>::infinity();
 constexpr int kSearchImagesAtOnce = 2;
 
 int WorkerCount(size_t photos, bool faces) {
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t cores = static_cast<size_t>(TIVSharedWork::Cores());
     const size_t jobs = faces ? photos * kBandsPerPhoto : photos;
     return static_cast<int>(std::min(cores, jobs));
 }
