@@ -44,15 +44,19 @@ def scaled(r, sx, sy):
     return (r[0] * sx, r[1] * sy, r[2] * sx, r[3] * sy)
 
 
-def face_state(face, visible):
-    """'whole' when the face box lies inside `visible` (within EDGE_SLACK),
-    'cut' when the two overlap otherwise, 'lost' when they do not meet."""
-    if not visible or not intersect(face, visible):
+def face_state(face, visible, hidden=()):
+    """'whole' when the face box lies inside `visible` (within EDGE_SLACK) and
+    under none of the `hidden` parts, 'lost' when none of it shows, else 'cut'."""
+    part = intersect(face, visible) if visible else None
+    if not part:
+        return "lost"
+    covered = [c for c in (intersect(part, h) for h in hidden) if c and c[2] > EDGE_SLACK and c[3] > EDGE_SLACK]
+    if covered and union_area(covered) >= area(part) * (1 - 1e-9):
         return "lost"
     inside = (face[0] >= visible[0] - EDGE_SLACK and face[1] >= visible[1] - EDGE_SLACK and
               face[0] + face[2] <= visible[0] + visible[2] + EDGE_SLACK and
               face[1] + face[3] <= visible[1] + visible[3] + EDGE_SLACK)
-    return "whole" if inside else "cut"
+    return "whole" if inside and not covered else "cut"
 
 
 def distortion(drawn, source):
@@ -74,10 +78,17 @@ def to_photo(rect, drawn, source):
 
 class Placement:
     """One photo as a collage shows it; `size` is the photo's (width, height) in
-    the pixels `source` and `visible` are given in."""
+    the pixels `source`, `visible` and `hidden` are given in. `hidden` lists
+    parts of `visible` that other photos cover after all."""
 
-    def __init__(self, photo, size, drawn, source, visible):
+    def __init__(self, photo, size, drawn, source, visible, hidden=()):
         self.photo, self.size, self.drawn, self.source, self.visible = photo, size, drawn, source, visible
+        self.hidden = list(hidden)
+
+    def shown_area(self):
+        if not self.visible:
+            return 0.0
+        return area(self.visible) - union_area([intersect(self.visible, h) for h in self.hidden])
 
 
 # The labelled set --------------------------------------------------------------
@@ -117,13 +128,13 @@ def score(labelled, names, placements, canvas):
         placement = shown.get(name)
         faces = labelled.faces_in(name, placement.size) if placement else labelled.faces[name]
         for face in faces:
-            result[face_state(face, placement.visible if placement else None)] += 1
+            result[face_state(face, placement.visible, placement.hidden) if placement else "lost"] += 1
         result["faces"] += len(faces)
         if placement:
             skew = distortion(placement.drawn, placement.source)
             result["max_distortion"] = max(result["max_distortion"], skew)
             result["distorted"] += skew > DISTORTION_LIMIT
-            result["share"] += area(placement.visible) / (placement.size[0] * placement.size[1]) / len(names)
+            result["share"] += placement.shown_area() / (placement.size[0] * placement.size[1]) / len(names)
     frame = (0, 0, canvas[0], canvas[1])
     seen = [intersect(frame, to_canvas(p.visible, p.drawn, p.source)) for p in placements if p.visible]
     result["coverage"] = union_area(seen) / (canvas[0] * canvas[1])
@@ -205,27 +216,23 @@ def rect_of(record):
     return (record["x"], record["y"], record["width"], record["height"])
 
 
-def seam_visible(cell, others):
-    """The part of `cell` that shows when every overlap with another cell is
-    split at its middle, across the axis along which they overlap least."""
-    x0, y0, x1, y1 = cell[0], cell[1], cell[0] + cell[2], cell[1] + cell[3]
+def seam_hidden(cell, others):
+    """The parts of `cell` that the `others` cover when every overlap is split
+    at its middle, across the axis along which the two overlap least: the half
+    of each overlap on the other cell's side."""
+    hidden = []
     for other in others:
         common = intersect(cell, other)
         if not common:
             continue
-        if common[2] <= common[3]:   # side by side
-            middle = common[0] + common[2] / 2
-            if other[0] + other[2] / 2 > cell[0] + cell[2] / 2:
-                x1 = min(x1, middle)
-            else:
-                x0 = max(x0, middle)
+        x, y, w, h = common
+        if w <= h:   # side by side
+            toward_other = other[0] + other[2] / 2 > cell[0] + cell[2] / 2
+            hidden.append((x + w / 2, y, w / 2, h) if toward_other else (x, y, w / 2, h))
         else:
-            middle = common[1] + common[3] / 2
-            if other[1] + other[3] / 2 > cell[1] + cell[3] / 2:
-                y1 = min(y1, middle)
-            else:
-                y0 = max(y0, middle)
-    return (x0, y0, x1 - x0, y1 - y0) if x1 > x0 and y1 > y0 else None
+            toward_other = other[1] + other[3] / 2 > cell[1] + cell[3] / 2
+            hidden.append((x, y + h / 2, w, h / 2) if toward_other else (x, y, w, h / 2))
+    return hidden
 
 
 def photo_named(name_of, path):
@@ -245,8 +252,8 @@ def plexa_placements(report, name_of):
     cells = [rect_of(p["cell"]) for p in photos]
     placements = []
     for i, p in enumerate(photos):
-        shows = seam_visible(cells[i], cells[:i] + cells[i + 1:])
         source = rect_of(p["roi"])
-        placements.append(Placement(photo_named(name_of, p["path"]), (p["image"]["width"], p["image"]["height"]), cells[i],
-                                    source, to_photo(shows, cells[i], source) if shows else None))
+        hidden = [to_photo(h, cells[i], source) for h in seam_hidden(cells[i], cells[:i] + cells[i + 1:])]
+        placements.append(Placement(photo_named(name_of, p["path"]), (p["image"]["width"], p["image"]["height"]),
+                                    cells[i], source, source, hidden))
     return placements, "cell/roi"

@@ -27,6 +27,15 @@ class Rectangles(unittest.TestCase):
             self.assertEqual(q.face_state(face, visible), state, face)
         self.assertEqual(q.face_state((20, 20, 30, 30), None), "lost")
 
+    def test_hidden_parts_cut_or_lose_a_face(self):
+        face, visible = (20, 20, 30, 30), (10, 10, 100, 100)
+        cases = [([(40, 10, 70, 100)], "cut"),
+                 ([(0, 0, 30, 200), (30, 0, 100, 200)], "lost"),   # hidden in two pieces
+                 ([(10, 10, 10.5, 100)], "whole"),                 # overlapping it by the slack only
+                 ([(200, 200, 10, 10)], "whole")]
+        for hidden, state in cases:
+            self.assertEqual(q.face_state(face, visible, hidden), state, hidden)
+
     def test_union_counts_overlaps_once(self):
         self.assertEqual(q.union_area([(0, 0, 10, 10), (5, 0, 10, 10), (100, 100, 0, 5), None]), 150)
 
@@ -94,8 +103,13 @@ class Plexa(unittest.TestCase):
                  "cell": {"x": 40, "y": 0, "width": 60, "height": 50}, "roi": {"x": 0, "y": 0, "width": 60, "height": 50}}
         (left, other), used = q.plexa_placements({"photos": [self.RECORD, right]}, {"/p.jpg": "p", "/r.jpg": "r"})
         self.assertEqual(used, "cell/roi")
-        close(self, left.visible, (10, 0, 50, 50))    # the cells overlap over x 40..60: the seam is at 50
-        close(self, other.visible, (10, 0, 50, 50))
+        # The cells overlap over x 40..60: the seam is at 50.
+        self.assertEqual(left.visible, (10, 0, 60, 50))
+        self.assertEqual(len(left.hidden), 1)
+        close(self, left.hidden[0], (60, 0, 10, 50))
+        self.assertEqual(len(other.hidden), 1)
+        close(self, other.hidden[0], (0, 0, 10, 50))
+        self.assertAlmostEqual(left.shown_area(), 50 * 50)
 
 
 class Scores(unittest.TestCase):
