@@ -191,6 +191,24 @@ std::vector<int> Match(const std::vector<Box>& labelled, const std::vector<Box>&
     return matchOf;
 }
 
+std::string BoxText(const Box& box) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f,%.0f,%.0f,%.0f", box.x, box.y, box.width, box.height);
+    return text;
+}
+
+// One line per labelled face no detection matched and per detection that
+// matched no labelled face.
+std::vector<std::string> Mismatches(const Photo& photo, const std::vector<Box>& found, const std::vector<int>& matchOf) {
+    std::vector<std::string> lines;
+    for (size_t l = 0; l < photo.labelled.size(); ++l)
+        if (std::find(matchOf.begin(), matchOf.end(), static_cast<int>(l)) == matchOf.end())
+            lines.push_back("missed  " + photo.name + " " + BoxText(photo.labelled[l]));
+    for (size_t d = 0; d < found.size(); ++d)
+        if (matchOf[d] < 0) lines.push_back("false+  " + photo.name + " " + BoxText(found[d]));
+    return lines;
+}
+
 double Percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 100.0; }
 
 void PrintRow(const std::string& name, const Score& score) {
@@ -261,6 +279,7 @@ int main(int argc, char** argv) {
                 options.direct ? "on request" : "by the prefetch", options.iou);
     std::printf("%-28s %9s %9s %8s %8s %6s\n", "photo", "labelled", "detected", "matched", "recall", "false+");
     Score total;
+    std::vector<std::string> mismatches;
     for (const Photo& photo : photos) {
         const std::vector<Box> found =
             Detect(host, photo.file, photo.width, photo.height, options);
@@ -271,11 +290,14 @@ int main(int argc, char** argv) {
         score.matched = static_cast<int>(std::count_if(matchOf.begin(), matchOf.end(), [](int m) { return m >= 0; }));
         PrintRow(photo.name, score);
         total.Add(score);
+        const std::vector<std::string> lines = Mismatches(photo, found, matchOf);
+        mismatches.insert(mismatches.end(), lines.begin(), lines.end());
         for (size_t d = 0; detections && d < found.size(); ++d)
-            std::fprintf(detections, "%s,%.0f,%.0f,%.0f,%.0f,%d\n", photo.name.c_str(), found[d].x, found[d].y,
-                         found[d].width, found[d].height, matchOf[d] >= 0 ? 1 : 0);
+            std::fprintf(detections, "%s,%s,%d\n", photo.name.c_str(), BoxText(found[d]).c_str(),
+                         matchOf[d] >= 0 ? 1 : 0);
     }
     PrintRow("total", total);
+    for (const std::string& line : mismatches) std::printf("%s\n", line.c_str());
     if (detections) std::fclose(detections);
     return 0;
 }
