@@ -202,6 +202,12 @@ void WriteModel(BlockWriter& out, TIVImageAnalysisInfo* info) {
     }
 }
 
+// The optional trailing field: the tag as a length-prefixed text, then the mode.
+void WriteLayoutMode(BlockWriter& out, TIVConfig* config) {
+    out.Text(TIVCollageInfoFormat::kLayoutModeTag, false);
+    out.Value(ConfigNumber(config, TIV_CONFIG_LAYOUT_MODE));
+}
+
 }  // namespace
 
 int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* config,
@@ -227,6 +233,7 @@ int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* 
     WriteShownImages(out, info, shown);
     WriteConfig(out, config, path);
     WriteModel(out, info);
+    WriteLayoutMode(out, config);
     out.Value(static_cast<int>(file.TIVFileTell() - start));
     out.Marker();
     const bool closed = file.TIVFileClose() == 1;
