@@ -14,7 +14,8 @@ struct TIVCollageInfoFormat {
     static constexpr int kTrailerLengthOffset = 16;
     // Opens the optional trailing field that carries the layout mode, after the
     // snapshots and inside the counted length: readers that stop after the
-    // snapshots never see it, and a block without it is a grid collage.
+    // snapshots never see it. A grid collage is written without it, and a
+    // block without it loads as a grid collage.
     static constexpr const char* kLayoutModeTag = "LAYOUT_MODE";
     // Written after nearly every value; never checked when reading.
     static constexpr char kSeparator = 0x20;

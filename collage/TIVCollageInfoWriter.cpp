@@ -202,10 +202,13 @@ void WriteModel(BlockWriter& out, TIVImageAnalysisInfo* info) {
     }
 }
 
-// The optional trailing field: the tag as a length-prefixed text, then the mode.
+// The optional trailing field: the tag as a length-prefixed text, then the
+// mode. A grid collage goes without it, so its block is the one every reader knows.
 void WriteLayoutMode(BlockWriter& out, TIVConfig* config) {
+    const int mode = ConfigNumber(config, TIV_CONFIG_LAYOUT_MODE);
+    if (mode == TIV_LAYOUT_GRID) return;
     out.Text(TIVCollageInfoFormat::kLayoutModeTag, false);
-    out.Value(ConfigNumber(config, TIV_CONFIG_LAYOUT_MODE));
+    out.Value(mode);
 }
 
 }  // namespace
