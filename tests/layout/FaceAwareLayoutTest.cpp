@@ -148,7 +148,9 @@ TEST(FaceAwareLayout, EveryCandidateTilesTheCanvasWithOneCellPerPhoto) {
                 }
             }
             // One photo has one layout, the whole canvas, which the grid gives first.
-            if (images > 1) EXPECT_GT(lines, 0) << canvas.width << "x" << canvas.height << " images " << images;
+            if (images > 1) {
+                EXPECT_GT(lines, 0) << canvas.width << "x" << canvas.height << " images " << images;
+            }
         }
     }
 }
