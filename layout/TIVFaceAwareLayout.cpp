@@ -24,14 +24,6 @@ int ConfigInt(TIVConfig* config, e_TIVConfigParam key) {
     return *static_cast<int*>(config->GetConfig(key));
 }
 
-void GiveCell(TIVImageInfoUnit* image, const Rect& cell) {
-    delete image->m_pFixedCellDimension;
-    image->m_pFixedCellDimension = new Rect(cell);
-    delete image->m_pCellDimension;
-    image->m_pCellDimension = new Rect(cell);
-    image->m_bCellAssigned = true;
-}
-
 }  // namespace
 
 TIVFaceAwareLayout::TIVFaceAwareLayout(TIVConfig* config) : m_pTIVConfig(config) {}
@@ -93,8 +85,8 @@ int TIVFaceAwareLayout::TIVChooseLayout(TIVImageAnalysisInfo* info, int& wideCel
     for (const Rect& cell : choice.candidate.cells) info->m_pCellList->TIVInsertItem(new Rect(cell));
     info->m_pCellList->TIVSortList(TIV_SORT_MERGED_RECT);
     for (int k = 0; k < info->m_pImgInfoList->TIVGetCount(); ++k)
-        GiveCell(static_cast<TIVImageInfoUnit*>(info->m_pImgInfoList->TIVGetAtPosition(k)),
-                 choice.candidate.cells[choice.cellOfPhoto[k]]);
+        static_cast<TIVImageInfoUnit*>(info->m_pImgInfoList->TIVGetAtPosition(k))
+            ->GiveCell(choice.candidate.cells[choice.cellOfPhoto[k]]);
     wideCells = choice.candidate.wideCells;
     tallCells = choice.candidate.tallCells;
     info->m_nLandscapeCount = wideCells;

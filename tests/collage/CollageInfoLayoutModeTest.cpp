@@ -14,21 +14,6 @@
 
 namespace {
 
-struct Loaded {
-    int result;
-    std::unique_ptr<TIVConfig> config;
-    ModelPtr model;
-};
-
-Loaded Load(const std::string& path) {
-    TIVCollageInfoReader reader;
-    Loaded loaded;
-    loaded.result = reader.TIVLoad(path.c_str());
-    loaded.config.reset(reader.TakeConfig());
-    loaded.model.reset(reader.TakeModel());
-    return loaded;
-}
-
 int LayoutMode(TIVConfig* config) { return *static_cast<int*>(config->GetConfig(TIV_CONFIG_LAYOUT_MODE)); }
 
 // The bytes of a two-image block saved with `mode`, without the footer.
