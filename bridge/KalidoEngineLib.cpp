@@ -101,6 +101,21 @@ bool EngineFormat(int host, e_TIVBufferPixelFormat* format) {
     return true;
 }
 
+// The optional layoutMode field: a host whose class has none gets the grid, so
+// its lookup failure is expected and not logged; a mode the engine does not
+// know is refused.
+bool ReadLayoutMode(JNIEnv* env, jobject object, int* mode) {
+    *mode = TIV_LAYOUT_GRID;
+    jclass type = env->GetObjectClass(object);
+    jfieldID field = type ? env->GetFieldID(type, "layoutMode", "I") : nullptr;
+    if (field) *mode = env->GetIntField(object, field);
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    if (type) env->DeleteLocalRef(type);
+    if (*mode == TIV_LAYOUT_GRID || *mode == TIV_LAYOUT_FACES) return true;
+    TIVDebugMsgException("[ JNI Err ] : Not supported layout mode %d", *mode);
+    return false;
+}
+
 // Reads the host configuration object into `config`; false (logged) on the first bad field.
 bool ReadConfig(JNIEnv* env, jobject object, TIVConfig* config) {
     int images, width, height, blending, faces, random, hostFormat;
@@ -126,7 +141,8 @@ bool ReadConfig(JNIEnv* env, jobject object, TIVConfig* config) {
         !ReadField(env, object, "pixelFormat", "I", " [ JNI Err ] : Unable to get Pixelformat field", &hostFormat))
         return false;
     e_TIVBufferPixelFormat format;
-    if (!EngineFormat(hostFormat, &format)) return false;
+    int layout;
+    if (!EngineFormat(hostFormat, &format) || !ReadLayoutMode(env, object, &layout)) return false;
     config->SetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES, images);
     config->SetConfig(TIV_CONFIG_COLLAGE_WIDTH, width);
     config->SetConfig(TIV_CONFIG_COLLAGE_HEIGHT, height);
@@ -134,6 +150,7 @@ bool ReadConfig(JNIEnv* env, jobject object, TIVConfig* config) {
     config->SetConfig(TIV_CONFIG_FACE_DETECTION, faces);
     config->SetConfig(TIV_CONFIG_RANDOM_PLACEMENT, random);
     config->SetConfig(TIV_CONFIG_PIXEL_FORMAT, format);
+    config->SetConfig(TIV_CONFIG_LAYOUT_MODE, layout);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "cli/CollageJson.h"
 #include "cli/JsonWriter.h"
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVImageAnalysisInfo.h"
@@ -89,6 +90,7 @@ void ConfigJson(JsonWriter& json, TIVConfig& c) {
     json.Key("face_detection").Value(Bool(c, TIV_CONFIG_FACE_DETECTION));
     json.Key("random_placement").Value(Bool(c, TIV_CONFIG_RANDOM_PLACEMENT));
     json.Key("pixel_format").Value(Int(c, TIV_CONFIG_PIXEL_FORMAT));
+    json.Key("layout").Value(LayoutName(Int(c, TIV_CONFIG_LAYOUT_MODE)));
     json.EndObject();
 }
 
@@ -160,7 +162,8 @@ std::string Text(TIVConfig& c, const TIVImageAnalysisInfo& model) {
                       std::to_string(Int(c, TIV_CONFIG_NUM_INPUT_IMAGES)) + " photos shown; blending " +
                       (Bool(c, TIV_CONFIG_STITCHING) ? "on" : "off") + ", faces " +
                       (Bool(c, TIV_CONFIG_FACE_DETECTION) ? "on" : "off") + ", random placement " +
-                      (Bool(c, TIV_CONFIG_RANDOM_PLACEMENT) ? "on" : "off") + "\n";
+                      (Bool(c, TIV_CONFIG_RANDOM_PLACEMENT) ? "on" : "off") + ", layout " +
+                      LayoutName(Int(c, TIV_CONFIG_LAYOUT_MODE)) + "\n";
     out += "photos: " + std::to_string(model.m_nLandscapeCount) + " landscape, " +
            std::to_string(model.m_nPortraitCount) + " portrait, " + std::to_string(model.m_nSquareCount) +
            " square\n";

@@ -5,6 +5,7 @@
 #include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
 #include "pixel/TIVMediaUtility.h"
 
 namespace {
@@ -64,11 +65,14 @@ const char* FormatName(int format) {
     }
 }
 
+const char* LayoutName(int layout) { return layout == TIV_LAYOUT_FACES ? "faces" : "grid"; }
+
 std::string CollageJson(const PlexaOptions& options, const CollageRun& run) {
     JsonWriter json;
     json.BeginObject().Key("canvas").BeginObject();
     json.Key("width").Value(options.width).Key("height").Value(options.height);
     json.Key("format").Value(FormatName(options.format)).EndObject();
+    json.Key("layout").Value(LayoutName(options.layout));
     json.Key("photos").BeginArray();
     TIVCollectionUtility* records = run.Placements();
     for (int i = 0; records && i < records->TIVGetCount(); ++i)

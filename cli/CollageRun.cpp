@@ -45,6 +45,7 @@ TIVConfig* BuildConfig(const PlexaOptions& options) {
     config->SetConfig(TIV_CONFIG_FACE_DETECTION, options.faces);
     config->SetConfig(TIV_CONFIG_RANDOM_PLACEMENT, options.random);
     config->SetConfig(TIV_CONFIG_PIXEL_FORMAT, options.format);
+    config->SetConfig(TIV_CONFIG_LAYOUT_MODE, options.layout);
     config->SetConfig(TIV_CONFIG_FILE_LIST, reinterpret_cast<intptr_t>(files));
     config->SetConfig(TIV_CONFIG_ANGLE_LIST, reinterpret_cast<intptr_t>(angles));
     return config;

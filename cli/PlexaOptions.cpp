@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "cli/CollageJson.h"
+
 namespace {
 
 // Operands each edit takes after FILE: how many numbers, then whether a photo follows.
@@ -48,6 +50,15 @@ bool ParseFormat(const std::string& text, e_TIVBufferPixelFormat& format) {
     if (it == kFormats.end()) return false;
     format = it->second;
     return true;
+}
+
+bool ParseLayout(const std::string& text, int& layout) {
+    for (int mode : {TIV_LAYOUT_GRID, TIV_LAYOUT_FACES}) {
+        if (text != LayoutName(mode)) continue;
+        layout = mode;
+        return true;
+    }
+    return false;
 }
 
 bool ParseRotations(const std::string& text, std::vector<int>& rotations) {
@@ -113,6 +124,11 @@ private:
             if (!NextValue(arg, value)) return false;
             return ParseFormat(value, m_options.format) ||
                    Fail("bad --format '" + value + "': expected argb8888, rgb565 or yuv420p");
+        }
+        if (arg == "--layout") {
+            if (!NextValue(arg, value)) return false;
+            return ParseLayout(value, m_options.layout) ||
+                   Fail("bad --layout '" + value + "': expected faces or grid");
         }
         if (arg == "--rotate") {
             if (!NextValue(arg, value)) return false;
@@ -208,7 +224,7 @@ const char* PlexaUsage() {
     return "usage:\n"
            "  plexa create PHOTO... -o OUT.jpg|OUT.png [--size WxH] [--count N]\n"
            "        [--format argb8888|rgb565|yuv420p] [--no-blend] [--no-faces] [--random]\n"
-           "        [--rotate DEG,DEG,...] [--json] [-q] [-v|-vv]\n"
+           "        [--rotate DEG,DEG,...] [--layout faces|grid] [--json] [-q] [-v|-vv]\n"
            "  plexa demo [-o OUT]            a collage of the sample photographs\n"
            "  plexa info FILE [--json]       the description stored in a collage\n"
            "  plexa swap FILE I J            exchange the photos of cells I and J\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/TIVBuffer.h"
+#include "core/TIVConfig.h"
 
 struct PlexaOptions {
     std::string command;               // create, demo, info, swap, pan, zoom, replace, add, delete, help
@@ -21,6 +22,7 @@ struct PlexaOptions {
     bool blend = true;
     bool faces = true;
     bool random = false;
+    int layout = TIV_LAYOUT_FACES;     // --layout faces|grid
     bool json = false;
     bool quiet = false;
     int verbosity = 0;                 // 0 quiet engine, 1 exception lines, 2 every line

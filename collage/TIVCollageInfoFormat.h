@@ -12,6 +12,11 @@ struct TIVCollageInfoFormat {
     static constexpr int kTrailerTagLength = 7;
     // The trailer's own length sits this many bytes before the end of the file.
     static constexpr int kTrailerLengthOffset = 16;
+    // Opens the optional trailing field that carries the layout mode, after the
+    // snapshots and inside the counted length: readers that stop after the
+    // snapshots never see it. A grid collage is written without it, and a
+    // block without it loads as a grid collage.
+    static constexpr const char* kLayoutModeTag = "LAYOUT_MODE";
     // Written after nearly every value; never checked when reading.
     static constexpr char kSeparator = 0x20;
 

@@ -48,6 +48,7 @@ public:
         : m_file(file), m_nBudget(budget), m_nUsed(0), m_bRefused(false) {}
 
     bool Refused() const { return m_bRefused; }
+    long Left() const { return m_nBudget - m_nUsed; }
 
     // Marks the block malformed; the first refusal is logged with its place.
     void Refuse() {
@@ -265,6 +266,22 @@ TIVImageAnalysisInfo* ReadModel(BlockReader& in) {
     return model;
 }
 
+// The layout mode of the optional trailing field; a block that ends with the
+// snapshots was made by the grid. An unknown trailing field is left unread.
+void ReadLayoutMode(BlockReader& in, TIVConfig* config) {
+    int mode = TIV_LAYOUT_GRID;
+    if (!in.Refused() && in.Left() > 0) {
+        char* tag = in.Text(false);
+        if (tag && TIVStringUtility::TIVStrcmp(tag, Format::kLayoutModeTag) == 0) mode = in.Value();
+        delete[] tag;
+    }
+    if (mode != TIV_LAYOUT_GRID && mode != TIV_LAYOUT_FACES) {
+        in.Refuse();
+        mode = TIV_LAYOUT_GRID;
+    }
+    SetNumber(config, TIV_CONFIG_LAYOUT_MODE, mode);
+}
+
 // The angle saved for `path`: the entry at the position of the first equal
 // path in the file list (the two lists are aligned), or 0 when none matches.
 int SavedAngle(TIVConfig* config, const char* path) {
@@ -334,6 +351,7 @@ int TIVCollageInfoReader::ReadBlock(TIVIOUtility& file, long length) {
     SkipShownImages(in);
     m_pConfig = ReadConfig(in);
     m_pModel = ReadModel(in);
+    ReadLayoutMode(in, m_pConfig);
     if (in.Refused()) {
         Release();
         return -2;

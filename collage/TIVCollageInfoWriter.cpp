@@ -202,6 +202,15 @@ void WriteModel(BlockWriter& out, TIVImageAnalysisInfo* info) {
     }
 }
 
+// The optional trailing field: the tag as a length-prefixed text, then the
+// mode. A grid collage goes without it, so its block is the one every reader knows.
+void WriteLayoutMode(BlockWriter& out, TIVConfig* config) {
+    const int mode = ConfigNumber(config, TIV_CONFIG_LAYOUT_MODE);
+    if (mode == TIV_LAYOUT_GRID) return;
+    out.Text(TIVCollageInfoFormat::kLayoutModeTag, false);
+    out.Value(mode);
+}
+
 }  // namespace
 
 int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* config,
@@ -227,6 +236,7 @@ int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* 
     WriteShownImages(out, info, shown);
     WriteConfig(out, config, path);
     WriteModel(out, info);
+    WriteLayoutMode(out, config);
     out.Value(static_cast<int>(file.TIVFileTell() - start));
     out.Marker();
     const bool closed = file.TIVFileClose() == 1;

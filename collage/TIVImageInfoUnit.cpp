@@ -21,3 +21,11 @@ TIVImageInfoUnit::~TIVImageInfoUnit() {
     delete m_pImgBuffer;
     delete[] m_pFilePath;
 }
+
+void TIVImageInfoUnit::GiveCell(const TIVImgWindowDimension& cell) {
+    delete m_pFixedCellDimension;
+    m_pFixedCellDimension = new TIVImgWindowDimension(cell);
+    delete m_pCellDimension;
+    m_pCellDimension = new TIVImgWindowDimension(cell);
+    m_bCellAssigned = true;
+}

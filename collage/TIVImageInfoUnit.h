@@ -18,6 +18,10 @@ public:
     TIVImageInfoUnit(const TIVImageInfoUnit&) = delete;
     TIVImageInfoUnit& operator=(const TIVImageInfoUnit&) = delete;
 
+    // The cell and the placement rectangle become copies of `cell`, and the
+    // image counts as assigned.
+    void GiveCell(const TIVImgWindowDimension& cell);
+
     char* m_pFilePath = nullptr;
     int m_nImgWidth = 0;
     int m_nImgHeight = 0;

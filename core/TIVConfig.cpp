@@ -44,7 +44,7 @@ TIVConfig::TIVConfig()
       m_pOutFileName(nullptr), m_nCodecType(-1), m_nPreference(0), m_pFileList(nullptr),
       m_bStitching(true), m_pRoiInfoList(nullptr), m_bFaceDetection(false),
       m_bRandomPlacement(false), m_pAngleList(nullptr), m_pOutputBuffer(nullptr),
-      m_ePixelFormat(TIV_PIXEL_FORMAT_RGB565) {}
+      m_ePixelFormat(TIV_PIXEL_FORMAT_RGB565), m_nLayoutMode(TIV_LAYOUT_GRID) {}
 
 TIVConfig::TIVConfig(const char*, int) : TIVConfig() {}
 
@@ -62,7 +62,7 @@ void TIVConfig::ReleaseOwned() {
 }
 
 int TIVConfig::SetConfig(e_TIVConfigParam key, intptr_t value) {
-    if (static_cast<unsigned>(key) > TIV_CONFIG_PIXEL_FORMAT) return -1;
+    if (static_cast<unsigned>(key) > TIV_CONFIG_LAYOUT_MODE) return -1;
     const int number = static_cast<int>(value);
     switch (key) {
         case TIV_CONFIG_NUM_INPUT_IMAGES: m_nNumInputImages = number; break;
@@ -80,6 +80,7 @@ int TIVConfig::SetConfig(e_TIVConfigParam key, intptr_t value) {
         case TIV_CONFIG_ANGLE_LIST: m_pAngleList = reinterpret_cast<TIVCollectionUtility*>(value); break;
         case TIV_CONFIG_OUTPUT_BUFFER: m_pOutputBuffer = reinterpret_cast<TIVBuffer*>(value); break;
         case TIV_CONFIG_PIXEL_FORMAT: m_ePixelFormat = static_cast<e_TIVBufferPixelFormat>(number); break;
+        case TIV_CONFIG_LAYOUT_MODE: m_nLayoutMode = number; break;
     }
     return 1;
 }
@@ -101,6 +102,7 @@ void* TIVConfig::GetConfig(e_TIVConfigParam key) {
         case TIV_CONFIG_ANGLE_LIST: return m_pAngleList;
         case TIV_CONFIG_OUTPUT_BUFFER: return m_pOutputBuffer;
         case TIV_CONFIG_PIXEL_FORMAT: return &m_ePixelFormat;
+        case TIV_CONFIG_LAYOUT_MODE: return &m_nLayoutMode;
     }
     return nullptr;
 }
@@ -123,6 +125,7 @@ void TIVConfig::CopyFrom(const TIVConfig& other) {
     m_pAngleList = CopyList(other.m_pAngleList, CopyInteger);
     m_pOutputBuffer = other.m_pOutputBuffer;
     m_ePixelFormat = other.m_ePixelFormat;
+    m_nLayoutMode = other.m_nLayoutMode;
 }
 
 int TIVConfig::SetConfig(const TIVConfig* other) {

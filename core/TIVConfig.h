@@ -1,6 +1,6 @@
 // Everything one collage is made from, addressed by key: input files with their
-// angles, canvas size and format, image count, the three switches, and the
-// output canvas. Owns the text of key 4 and the lists of keys 7, 9 and 12 with
+// angles, canvas size and format, image count, the three switches, the layout
+// mode and the output canvas. Owns the text of key 4 and the lists of keys 7, 9 and 12 with
 // their items; the output buffer of key 13 is never owned. One thread at a time.
 #pragma once
 
@@ -27,6 +27,13 @@ enum e_TIVConfigParam {
     TIV_CONFIG_ANGLE_LIST = 12,
     TIV_CONFIG_OUTPUT_BUFFER = 13,
     TIV_CONFIG_PIXEL_FORMAT = 14,
+    TIV_CONFIG_LAYOUT_MODE = 15,
+};
+
+// Values of TIV_CONFIG_LAYOUT_MODE: how the cells are chosen.
+enum e_TIVLayoutMode {
+    TIV_LAYOUT_GRID = 0,    // the grid from the counts of tall, wide and square photos
+    TIV_LAYOUT_FACES = 1,   // the candidate layout that shows most of the photos' faces whole
 };
 
 class TIVConfig : public Obj {
@@ -67,4 +74,5 @@ private:
     TIVCollectionUtility* m_pAngleList;
     TIVBuffer* m_pOutputBuffer;
     e_TIVBufferPixelFormat m_ePixelFormat;
+    int m_nLayoutMode;
 };

@@ -1,6 +1,6 @@
 // plexa_fuzz_seeds OUTDIR PHOTO...: makes the seed corpus of the collage-info
-// fuzz target from real collages. For collages of 2 and 6 photos (as many as
-// there are) it runs the engine's pipeline on the photos with the desktop
+// fuzz target from real collages. For collages of 2 photos (grid) and 6
+// (face-aware layout; as many as there are) it runs the engine's pipeline on the photos with the desktop
 // host, saves the collage-info block, and writes it as seeds: alone, behind
 // the first bytes of a photo, and followed by a maker trailer. Exits 0 when at
 // least one collage was saved.
@@ -38,7 +38,9 @@ TIVCollectionUtility* NewList() {
     return list;
 }
 
-// Every other photo is turned a quarter, so saved angles vary.
+// Every other photo is turned a quarter, so saved angles vary; collages of more
+// than two photos are laid out in the face-aware mode, so that their blocks
+// carry the layout field.
 TIVConfig* NewConfig(const std::vector<std::string>& photos, TIVBuffer* canvas) {
     TIVConfig* config = new TIVConfig();
     const int count = static_cast<int>(photos.size());
@@ -48,6 +50,7 @@ TIVConfig* NewConfig(const std::vector<std::string>& photos, TIVBuffer* canvas) 
     config->SetConfig(TIV_CONFIG_COLLAGE_HEIGHT, kCanvasHeight);
     config->SetConfig(TIV_CONFIG_FACE_DETECTION, 1);
     config->SetConfig(TIV_CONFIG_PIXEL_FORMAT, TIV_PIXEL_FORMAT_ARGB8888);
+    config->SetConfig(TIV_CONFIG_LAYOUT_MODE, count > 2 ? TIV_LAYOUT_FACES : TIV_LAYOUT_GRID);
     TIVCollectionUtility* files = NewList();
     TIVCollectionUtility* angles = NewList();
     for (int k = 0; k < count; ++k) {

@@ -9,6 +9,7 @@
 #include "core/TIVLoggerUtility.h"
 #include "layout/CellLookupTable.h"
 #include "layout/RectP.h"
+#include "layout/TIVFaceAwareLayout.h"
 
 namespace {
 
@@ -154,31 +155,40 @@ int TIVROIPlacement::TIVRoiPlacementDoProcess(TIVImageAnalysisInfo* info) {
                              images, width, height);
         return -1;
     }
-    m_nHCellCount = info->m_nLandscapeCount;
-    m_nVCellCount = info->m_nPortraitCount;
     TIVDebugMsgFlow("TIVRoiPlacementDoProcess portrait = %d landscape = %d square = %d",
                     info->m_nPortraitCount, info->m_nLandscapeCount, info->m_nSquareCount);
-    AdjustRequestedMerges(images, ShapeOf(width, height), info->m_nSquareCount, m_nHCellCount,
-                          m_nVCellCount);
-
-    RectP grid(images + m_nHCellCount + m_nVCellCount, width, height, m_nHCellCount, m_nVCellCount,
-               random);
+    if (ConfigInt(m_pTIVConfig, TIV_CONFIG_LAYOUT_MODE) == TIV_LAYOUT_FACES &&
+        TIVFaceAwareLayout(m_pTIVConfig).TIVChooseLayout(info, m_nHCellCount, m_nVCellCount) == 1)
+        return 1;
+    TIVRequestedMerges(info, images, width, height, m_nHCellCount, m_nVCellCount);
+    TIVBuildGridCells(images, width, height, random, m_nHCellCount, m_nVCellCount, info->m_pCellList);
     info->m_nLandscapeCount = m_nHCellCount;
     info->m_nPortraitCount = m_nVCellCount;
-    for (int k = 0; k < grid.totalCellCount; ++k) grid.insertRectInList(new rectShape(0, 0, k));
-    grid.PasteOnTheGrid(random);
-
-    CollectCells(grid.getRectList(), width, height, info->m_pCellList);
-    info->m_pCellList->TIVSortList(TIV_SORT_CELL_COORDINATE);
-    AdjustCellSizes(info->m_pCellList, width, height);
-    TIVDisplayCellInfo(info->m_pCellList);
-    info->m_pCellList->TIVSortList(TIV_SORT_MERGED_RECT);
     if (!EveryCellHasArea(info->m_pCellList)) {
         TIVDebugMsgException("TIVRoiPlacementDoProcess: a %d x %d canvas has no room for %d cells", width, height,
                              info->m_pCellList->TIVGetCount());
         return -2;
     }
     return 1;
+}
+
+void TIVROIPlacement::TIVRequestedMerges(const TIVImageAnalysisInfo* info, int images, int width,
+                                         int height, int& h, int& v) {
+    h = info->m_nLandscapeCount;
+    v = info->m_nPortraitCount;
+    AdjustRequestedMerges(images, ShapeOf(width, height), info->m_nSquareCount, h, v);
+}
+
+void TIVROIPlacement::TIVBuildGridCells(int images, int width, int height, bool random, int& h, int& v,
+                                        TIVCollectionUtility* cells) {
+    RectP grid(images + h + v, width, height, h, v, random);
+    for (int k = 0; k < grid.totalCellCount; ++k) grid.insertRectInList(new rectShape(0, 0, k));
+    grid.PasteOnTheGrid(random);
+    CollectCells(grid.getRectList(), width, height, cells);
+    cells->TIVSortList(TIV_SORT_CELL_COORDINATE);
+    AdjustCellSizes(cells, width, height);
+    TIVDisplayCellInfo(cells);
+    cells->TIVSortList(TIV_SORT_MERGED_RECT);
 }
 
 // A cell without pixels would show nothing of its photo; a canvas that leaves

@@ -20,8 +20,21 @@ public:
     // Fills info->m_pCellList (created empty by the caller) with one cell per
     // output image, inside the canvas, in ascending width / height order, and
     // writes the achieved wide and tall cell counts back. 1 on success, -1 for a
-    // missing record, list or configuration or a canvas or image count below 1.
+    // missing record, list or configuration or a canvas or image count below 1,
+    // -2 when a cell would have no pixels. In the face-aware layout mode the
+    // cells are the best of the candidate layouts and every image is given its
+    // cell already (TIVFaceAwareLayout).
     int TIVRoiPlacementDoProcess(TIVImageAnalysisInfo* info);
+
+    // The grid's wide (h) and tall (v) cell requests for the model's counts of
+    // wide, tall and square images.
+    static void TIVRequestedMerges(const TIVImageAnalysisInfo* info, int images, int width, int height,
+                                   int& h, int& v);
+    // Builds the grid for `images` cells with h wide and v tall cells requested
+    // (achieved on return) into `cells`, adjusted, clipped and in ascending
+    // width / height order.
+    void TIVBuildGridCells(int images, int width, int height, bool random, int& h, int& v,
+                           TIVCollectionUtility* cells);
 
     // Size adjustments on a raster-ordered cell list, in place; 1, or -1 for null.
     int TIVDoCellHeightAdjustment(TIVCollectionUtility* cells);

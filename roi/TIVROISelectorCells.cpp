@@ -36,22 +36,13 @@ TIVCollectionUtility* CopyOf(TIVCollectionUtility* rects) {
     return TIVCollectionUtility::TIVDuplicateListN(rects, TIV_OBJECT_IMG_WINDOW_DIMENSION);
 }
 
-// The image's cell and placement rectangle become copies of `cell`.
-void GiveCell(TIVImageInfoUnit* image, const Rect& cell) {
-    delete image->m_pFixedCellDimension;
-    image->m_pFixedCellDimension = new Rect(cell);
-    delete image->m_pCellDimension;
-    image->m_pCellDimension = new Rect(cell);
-    image->m_bCellAssigned = true;
-}
-
 // The first `tallCells` images of the list (the tallest ROIs) take the free
 // cells from the front, where the placement put its tall cells.
 void AssignTallCells(TIVCollectionUtility* images, TIVCollectionUtility* freeCells, int tallCells) {
     for (int k = 0; k < tallCells && k < CountOf(images); ++k) {
         TIVImageInfoUnit* image = ImageAt(images, k);
         if (image->m_bCellAssigned || CountOf(freeCells) == 0) continue;
-        GiveCell(image, *RectAt(freeCells, 0));
+        image->GiveCell(*RectAt(freeCells, 0));
         freeCells->TIVRemoveAt(0);
     }
 }
@@ -64,7 +55,7 @@ void AssignWideCells(TIVCollectionUtility* images, TIVCollectionUtility* freeCel
         TIVImageInfoUnit* image = ImageAt(images, k);
         if (image->m_bCellAssigned || CountOf(freeCells) == 0) continue;
         const int lastCell = CountOf(freeCells) - 1;
-        GiveCell(image, *RectAt(freeCells, lastCell));
+        image->GiveCell(*RectAt(freeCells, lastCell));
         freeCells->TIVRemoveAt(lastCell);
         ++given;
     }
@@ -80,7 +71,7 @@ void AssignRemainingCells(TIVCollectionUtility* images, TIVCollectionUtility* fr
         TIVImageInfoUnit* image = ImageAt(images, k);
         const Rect* cell = RectAt(freeCells, mid);
         if (image->m_bCellAssigned || !cell) continue;
-        GiveCell(image, *cell);
+        image->GiveCell(*cell);
         TIVDebugMsgFlow("TIVContentBasedCellAssignment assigning index = %d  image %s %d %d", mid,
                         image->m_pFilePath, cell->x_pos, cell->y_pos);
         ++placed;

@@ -68,8 +68,10 @@ protected:
         for (const char* photo : {"messi5.jpg", "fruits.jpg", "building.jpg", "home.jpg", "butterfly.jpg"})
             Copy(kPhotos + "/" + photo, Path(photo));
         m_collage = Path("collage.jpg");
+        // The grid crops these photos in their cells, so every edit, the pan
+        // included, has something to change.
         const ProcessResult run = Plexa({"create", Path("messi5.jpg"), Path("fruits.jpg"), Path("building.jpg"),
-                                         "--size", "360x640", "-q", "-o", m_collage});
+                                         "--size", "360x640", "--layout", "grid", "-q", "-o", m_collage});
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     void TearDown() override {

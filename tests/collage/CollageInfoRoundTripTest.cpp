@@ -19,21 +19,6 @@
 
 namespace {
 
-struct Loaded {
-    int result;
-    std::unique_ptr<TIVConfig> config;
-    ModelPtr model;
-};
-
-Loaded Load(const std::string& path) {
-    TIVCollageInfoReader reader;
-    Loaded loaded;
-    loaded.result = reader.TIVLoad(path.c_str());
-    loaded.config.reset(reader.TakeConfig());
-    loaded.model.reset(reader.TakeModel());
-    return loaded;
-}
-
 int Number(TIVConfig* config, e_TIVConfigParam key) {
     return *static_cast<int*>(config->GetConfig(key));
 }

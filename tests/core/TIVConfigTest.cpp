@@ -76,10 +76,19 @@ TEST(Config, SwitchesStoreWhetherTheValueIsNonZero) {
 
 TEST(Config, OutOfRangeKeysAreRefused) {
     TIVConfig config;
-    EXPECT_EQ(config.SetConfig(static_cast<e_TIVConfigParam>(15), 1), -1);
+    EXPECT_EQ(config.SetConfig(static_cast<e_TIVConfigParam>(16), 1), -1);
     EXPECT_EQ(config.SetConfig(static_cast<e_TIVConfigParam>(-1), 1), -1);
-    EXPECT_EQ(config.GetConfig(static_cast<e_TIVConfigParam>(15)), nullptr);
+    EXPECT_EQ(config.GetConfig(static_cast<e_TIVConfigParam>(16)), nullptr);
     EXPECT_EQ(config.SetConfig(static_cast<const TIVConfig*>(nullptr)), -1);
+}
+
+TEST(Config, LayoutModeIsTheGridUntilSetAndIsCopied) {
+    TIVConfig config;
+    EXPECT_EQ(Read<int>(config, TIV_CONFIG_LAYOUT_MODE), TIV_LAYOUT_GRID);
+    EXPECT_EQ(config.SetConfig(TIV_CONFIG_LAYOUT_MODE, TIV_LAYOUT_FACES), 1);
+    TIVConfig* copy = config.GetConfigN();
+    EXPECT_EQ(Read<int>(*copy, TIV_CONFIG_LAYOUT_MODE), TIV_LAYOUT_FACES);
+    delete copy;
 }
 
 TEST(Config, NumbersAreReadAndWrittenThroughTheirAddress) {

@@ -125,6 +125,15 @@ void ModelDeleter::operator()(TIVImageAnalysisInfo* model) const {
 
 std::string PhotoPath(int k) { return "/photos/img_" + std::to_string(k) + ".jpg"; }
 
+Loaded Load(const std::string& path) {
+    TIVCollageInfoReader reader;
+    Loaded loaded;
+    loaded.result = reader.TIVLoad(path.c_str());
+    loaded.config.reset(reader.TakeConfig());
+    loaded.model.reset(reader.TakeModel());
+    return loaded;
+}
+
 ModelPtr MakePlacedModel(int images) {
     ModelPtr model(new TIVImageAnalysisInfo());
     model->m_nImgToProcess = images;

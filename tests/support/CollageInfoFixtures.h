@@ -17,6 +17,15 @@ struct ModelDeleter {
 };
 using ModelPtr = std::unique_ptr<TIVImageAnalysisInfo, ModelDeleter>;
 
+// What the collage-info reader made of a file: its result and, on success,
+// the configuration and model it built.
+struct Loaded {
+    int result;
+    std::unique_ptr<TIVConfig> config;
+    ModelPtr model;
+};
+Loaded Load(const std::string& path);
+
 // A model as placement leaves it: `images` records with ROI, cells, faces and
 // flags, one cell and one snapshot per image. Image 1 (when present) has no
 // faces but fixed faces, and its snapshot likewise.

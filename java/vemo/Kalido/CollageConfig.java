@@ -2,7 +2,8 @@ package vemo.Kalido;
 
 /**
  * The request of one collage, read by the engine field by field (the names are fixed).
- * pixelFormat: 0 RGB565, 1 ARGB8888, 2 YUV420P.
+ * pixelFormat: 0 RGB565, 1 ARGB8888, 2 YUV420P. layoutMode: 0 the grid (also for hosts whose
+ * class has no such field), 1 the face-aware layout.
  */
 public class CollageConfig {
     public int m_nImages;
@@ -12,6 +13,7 @@ public class CollageConfig {
     public boolean m_bEnableBlending = true;
     public boolean m_bEnableFaceDetection;
     public boolean m_bRandomPlacementEnabled;
+    public int layoutMode;
 
     public CollageConfig(int images, int width, int height, int pixelFormat) {
         this.m_nImages = images;

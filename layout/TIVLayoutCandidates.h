@@ -1,0 +1,37 @@
+// Builds the candidate layouts of the face-aware mode for one canvas and one
+// set of photo shapes: the grid's own variants (its builder run with other wide
+// and tall cell requests) and arrangements in lines (columns on portrait and
+// square canvases, rows on landscape and square ones), with cells that span two
+// lines for the photo whose shape asks for it. Every candidate tiles the canvas,
+// holds one cell per photo, and no two candidates are equal. Engine worker
+// thread only (the grid builder uses the process-wide placement counter).
+#pragma once
+
+#include <vector>
+
+#include "layout/TIVLayoutCandidate.h"
+
+class TIVConfig;
+
+class TIVLayoutCandidates {
+public:
+    TIVLayoutCandidates(TIVConfig* config, int width, int height);
+
+    // `aspects`: each photo's ROI width / height; gridWide and gridTall: the
+    // grid's own requests for these photos, which come first.
+    std::vector<TIVLayoutCandidate> TIVBuild(const std::vector<float>& aspects, int gridWide,
+                                             int gridTall);
+
+private:
+    void AddGrid(int images, int wide, int tall);
+    // Lines across the canvas's width (columns); `transposed` lays the same
+    // arrangement out as rows.
+    void AddLines(const std::vector<double>& aspects, bool transposed);
+    void AddSpanning(const std::vector<double>& aspects, int lines, bool transposed);
+    void Add(TIVLayoutCandidate candidate, bool checkSizes);
+
+    TIVConfig* m_pTIVConfig;   // not owned
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<TIVLayoutCandidate> m_candidates;
+};

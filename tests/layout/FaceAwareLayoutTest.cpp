@@ -1,0 +1,217 @@
+// The face-aware layout: its candidates tile the canvas, its choice keeps the
+// faces whole that a strip would cut, gives every image its cell and is the
+// same for the same photos.
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlacementRun.h"
+#include "collage/TIVImageAnalysisInfo.h"
+#include "collage/TIVImageInfoUnit.h"
+#include "collage/TIVImgRankerImageInfo.h"
+#include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
+#include "core/TIVImgWindowDimension.h"
+#include "layout/TIVFaceAwareLayout.h"
+#include "layout/TIVLayoutCandidates.h"
+#include "layout/TIVLayoutScore.h"
+#include "roi/TIVROISelector.h"
+
+namespace {
+
+typedef TIVImgWindowDimension Rect;
+
+Rect MakeRect(int x, int y, int width, int height) {
+    Rect r;
+    r.x_pos = x;
+    r.y_pos = y;
+    r.width = width;
+    r.height = height;
+    return r;
+}
+
+struct Photo {
+    int width, height;
+    Rect roi;
+    std::vector<Rect> faces;   // image coordinates
+};
+
+TIVCollectionUtility* NewList() {
+    TIVCollectionUtility* list = new TIVCollectionUtility();
+    list->TIVConstruct();
+    return list;
+}
+
+// A model as ROI selection leaves it: sizes, ROIs, faces relative to the ROI
+// and in image coordinates; no cells yet.
+struct Model {
+    explicit Model(const std::vector<Photo>& photos) {
+        info.m_pImgInfoList = NewList();
+        info.m_pCellList = NewList();
+        for (const Photo& photo : photos) {
+            TIVImageInfoUnit* image = new TIVImageInfoUnit();
+            image->m_nImgWidth = photo.width;
+            image->m_nImgHeight = photo.height;
+            image->m_pFinalROIDimension = new Rect(photo.roi);
+            image->m_fRoiAspectRatio = static_cast<float>(photo.roi.width) / photo.roi.height;
+            image->m_pRankerInfo = new TIVImgRankerImageInfo();
+            if (!photo.faces.empty()) {
+                image->m_pRankerInfo->m_nFaceScore = 1;
+                image->m_pRankerInfo->m_pFaceList = NewList();
+                image->m_pRankerInfo->m_pFixedFaceList = NewList();
+                for (const Rect& face : photo.faces) {
+                    image->m_pRankerInfo->m_pFixedFaceList->TIVInsertItem(new Rect(face));
+                    image->m_pRankerInfo->m_pFaceList->TIVInsertItem(new Rect(MakeRect(
+                        face.x_pos - photo.roi.x_pos, face.y_pos - photo.roi.y_pos, face.width, face.height)));
+                }
+            }
+            info.m_pImgInfoList->TIVInsertItem(image);
+        }
+    }
+    ~Model() {
+        TIVDeleteList(info.m_pImgInfoList);
+        TIVDeleteList(info.m_pCellList);
+    }
+    TIVImageInfoUnit* Image(int k) { return static_cast<TIVImageInfoUnit*>(info.m_pImgInfoList->TIVGetAtPosition(k)); }
+
+    TIVImageAnalysisInfo info;
+};
+
+std::unique_ptr<TIVConfig> Config(int images, int width, int height) {
+    std::unique_ptr<TIVConfig> config(new TIVConfig());
+    config->SetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES, images);
+    config->SetConfig(TIV_CONFIG_COLLAGE_WIDTH, width);
+    config->SetConfig(TIV_CONFIG_COLLAGE_HEIGHT, height);
+    config->SetConfig(TIV_CONFIG_LAYOUT_MODE, TIV_LAYOUT_FACES);
+    return config;
+}
+
+// A close-up portrait: the whole 450 x 600 photo is its ROI, the face sits in
+// its upper half.
+Photo CloseUp() { return {450, 600, MakeRect(0, 0, 450, 600), {MakeRect(120, 130, 200, 220)}}; }
+Photo Building() { return {450, 600, MakeRect(0, 0, 450, 600), {}}; }
+Photo SquareCloseUp() { return {600, 600, MakeRect(0, 0, 600, 600), {MakeRect(200, 150, 200, 220)}}; }
+
+std::vector<Box> Boxes(const std::vector<Rect>& cells) {
+    std::vector<Box> boxes;
+    for (const Rect& c : cells) boxes.push_back({c.x_pos, c.y_pos, c.width, c.height, c.mergedType});
+    return boxes;
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The cells of a line arrangement tile the canvas exactly: inside it, no two
+// overlapping, together as large as the canvas.
+std::string TilingProblems(const std::vector<Box>& cells, int width, int height) {
+    std::ostringstream out;
+    long long area = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const Box& c = cells[i];
+        if (c.width < 1 || c.height < 1 || c.x < 0 || c.y < 0 || c.x + c.width > width || c.y + c.height > height)
+            out << " outside or empty " << c;
+        area += static_cast<long long>(c.width) * c.height;
+        for (size_t j = i + 1; j < cells.size(); ++j)
+            if (Overlap(c, cells[j])) out << " overlap " << c << " " << cells[j];
+    }
+    if (area != static_cast<long long>(width) * height) out << " area " << area;
+    return out.str();
+}
+
+}  // namespace
+
+TEST(FaceAwareLayout, EveryCandidateTilesTheCanvasWithOneCellPerPhoto) {
+    const float shapes[] = {0.75f, 1.0f, 1.5f, 0.56f, 1.33f, 0.8f, 2.2f, 0.45f, 1.1f};
+    const struct {
+        int width, height;
+    } canvases[] = {{1080, 1920}, {1920, 1080}, {1000, 1000}, {333, 777}, {1601, 899}};
+    for (const auto& canvas : canvases) {
+        for (int images = 1; images <= 9; ++images) {
+            std::vector<float> aspects(shapes, shapes + images);
+            std::unique_ptr<TIVConfig> config = Config(images, canvas.width, canvas.height);
+            const std::vector<TIVLayoutCandidate> candidates =
+                TIVLayoutCandidates(config.get(), canvas.width, canvas.height).TIVBuild(aspects, 0, 0);
+            int lines = 0;
+            for (const TIVLayoutCandidate& candidate : candidates) {
+                SCOPED_TRACE(testing::Message() << canvas.width << "x" << canvas.height << " images " << images
+                                                << (candidate.fromGrid ? " grid" : " lines"));
+                EXPECT_EQ(candidate.cells.size(), static_cast<size_t>(images));
+                if (candidate.fromGrid) {
+                    EXPECT_TRUE(ThickGaps(Boxes(candidate.cells), canvas.width, canvas.height).empty());
+                } else {
+                    ++lines;
+                    EXPECT_EQ(TilingProblems(Boxes(candidate.cells), canvas.width, canvas.height), "");
+                }
+            }
+            // One photo has one layout, the whole canvas, which the grid gives first.
+            if (images > 1) {
+                EXPECT_GT(lines, 0) << canvas.width << "x" << canvas.height << " images " << images;
+            }
+        }
+    }
+}
+
+// Three close-ups and a building on a portrait canvas: the grid lays them out
+// as full-width strips, which show the faces from the forehead down only.
+TEST(FaceAwareLayout, TheChosenLayoutShowsTheFacesThatStripsCut) {
+    Model model({SquareCloseUp(), CloseUp(), CloseUp(), Building()});
+    std::unique_ptr<TIVConfig> config = Config(4, 1080, 1920);
+    TIVLayoutScore score(config.get(), model.info.m_pImgInfoList);
+    std::vector<Rect> strips;
+    for (int k = 0; k < 4; ++k) strips.push_back(MakeRect(0, 480 * k, 1080, 480));
+    EXPECT_LT(score.TIVScore(strips, {0, 1, 2, 3}).faces, 0.5);
+
+    const TIVFaceAwareLayout::Choice choice = TIVFaceAwareLayout(config.get()).TIVChoose(&model.info);
+    ASSERT_EQ(choice.cellOfPhoto.size(), 4u);
+    const TIVLayoutScore::Terms terms = score.TIVScore(choice.candidate.cells, choice.cellOfPhoto);
+    EXPECT_DOUBLE_EQ(terms.faces, 1.0);
+    EXPECT_DOUBLE_EQ(terms.total, choice.score);
+}
+
+TEST(FaceAwareLayout, EveryImageGetsItsCellAndTheSamePhotosTheSameLayout) {
+    std::vector<std::vector<Box>> runs;
+    for (int run = 0; run < 2; ++run) {
+        Model model({SquareCloseUp(), CloseUp(), Building(), CloseUp(), Building()});
+        std::unique_ptr<TIVConfig> config = Config(5, 1080, 1920);
+        int wide = -1;
+        int tall = -1;
+        ASSERT_EQ(TIVFaceAwareLayout(config.get()).TIVChooseLayout(&model.info, wide, tall), 1);
+        EXPECT_EQ(model.info.m_nLandscapeCount, wide);
+        EXPECT_EQ(model.info.m_nPortraitCount, tall);
+        ASSERT_EQ(model.info.m_pCellList->TIVGetCount(), 5);
+        for (int k = 0; k < 5; ++k) {
+            ASSERT_TRUE(model.Image(k)->m_bCellAssigned);
+            ASSERT_NE(model.Image(k)->m_pFixedCellDimension, nullptr);
+            EXPECT_EQ(model.Image(k)->m_pFixedCellDimension->canvas_width, 1080);
+        }
+        // The engine's assignment keeps the cells given and puts image k in cell k.
+        TIVROISelector selector(config.get());
+        ASSERT_EQ(selector.TIVContentBasedCellAssignment(&model.info, tall, wide), 1);
+        std::vector<Box> cells;
+        for (int k = 0; k < 5; ++k) {
+            const Rect& cell = *model.Image(k)->m_pFixedCellDimension;
+            const Rect& listed = *static_cast<Rect*>(model.info.m_pCellList->TIVGetAtPosition(k));
+            EXPECT_EQ(cell.x_pos, listed.x_pos);
+            EXPECT_EQ(cell.y_pos, listed.y_pos);
+            cells.push_back({cell.x_pos, cell.y_pos, cell.width, cell.height, cell.mergedType});
+        }
+        EXPECT_EQ(TilingProblems(cells, 1080, 1920).find("overlap"), std::string::npos);
+        runs.push_back(cells);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+TEST(FaceAwareLayout, AModelWithoutOneImagePerShownPhotoIsLeftAlone) {
+    Model model({CloseUp(), Building()});
+    std::unique_ptr<TIVConfig> config = Config(3, 1080, 1920);
+    int wide = 7;
+    int tall = 7;
+    EXPECT_EQ(TIVFaceAwareLayout(config.get()).TIVChooseLayout(&model.info, wide, tall), -2);
+    EXPECT_EQ(model.info.m_pCellList->TIVGetCount(), 0);
+    EXPECT_FALSE(model.Image(0)->m_bCellAssigned);
+    EXPECT_EQ(wide, 7);
+}
