@@ -1,5 +1,8 @@
 #include "bridge/TIVJniHostServices.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include "bridge/TIVJniContext.h"
 #include "bridge/TIVResponseImpl.h"
 #include "core/TIVImgWindowDimension.h"
@@ -17,8 +20,9 @@ jobject ServiceOf(void* context, const char* path) {
     return collage->Service();
 }
 
-// A service method that takes a photo's path and answers an object, with the
-// lines logged when the method is missing or the path cannot be made.
+// A service method that takes a photo's path (and, when `numbers` is set, that
+// many ints after it) and answers an object, with the lines logged when the
+// method is missing or the path cannot be made.
 struct ServiceCall {
     const char* name;
     const char* signature;
@@ -26,10 +30,12 @@ struct ServiceCall {
     const char* badPath;
 };
 
-// Calls `call` on `service` with `path`; its local result, or null (logged, any
-// Java exception cleared).
-jobject CallWithPath(JNIEnv* env, jobject service, const ServiceCall& call, const char* path) {
-    jmethodID method = TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, call.name, call.signature);
+// Calls `call` on `service` with `path` and `numbers`; its local result, or
+// null (logged, any Java exception cleared). `method` is the one to call, or
+// null to look up `call`.
+jobject CallWithPath(JNIEnv* env, jobject service, const ServiceCall& call, const char* path,
+                     std::initializer_list<jint> numbers = {}, jmethodID method = nullptr) {
+    if (!method) method = TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, call.name, call.signature);
     if (!method) {
         TIVDebugMsgException("%s", call.missingMethod);
         return nullptr;
@@ -40,10 +46,33 @@ jobject CallWithPath(JNIEnv* env, jobject service, const ServiceCall& call, cons
         TIVDebugMsgException("%s", call.badPath);
         return nullptr;
     }
-    jobject result = env->CallObjectMethod(service, method, jpath);
+    std::vector<jvalue> arguments(1 + numbers.size());
+    arguments[0].l = jpath;
+    size_t next = 1;
+    for (jint number : numbers) arguments[next++].i = number;
+    jobject result = env->CallObjectMethodA(service, method, arguments.data());
     if (TIVJniClearException(env, call.name)) result = nullptr;
     env->DeleteLocalRef(jpath);
     return result;
+}
+
+// The host's faces of `image` as the engine holds it. A service object is asked
+// by key and present size, so that a host searching pixels itself searches
+// these (turned upright in place since the decode); a service class without
+// that method is asked by path alone.
+jobjectArray AskFaces(JNIEnv* env, jobject service, TIVBuffer* image, const char* path) {
+    static const ServiceCall kDetect = {"FaceDetect", "(Ljava/lang/String;)[Ljava/lang/Object;",
+                                        "JNI AndroidApiCalls : Unable to find FaceDetect method",
+                                        "[ JNI err ] FilePath is NULL for FaceDetection"};
+    static const ServiceCall kDetectImage = {"FaceDetect", "(Ljava/lang/String;III)[Ljava/lang/Object;",
+                                             kDetect.missingMethod, kDetect.badPath};
+    jmethodID byImage = image ? TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, kDetectImage.name,
+                                             kDetectImage.signature)
+                              : nullptr;
+    if (!byImage) return static_cast<jobjectArray>(CallWithPath(env, service, kDetect, path));
+    return static_cast<jobjectArray>(CallWithPath(
+        env, service, kDetectImage, path, {image->GetKey(), image->GetBufferWidth(), image->GetBufferHeight()},
+        byImage));
 }
 
 struct NativeBufferMethods {
@@ -150,7 +179,7 @@ TIVBuffer* JNI_DecodeFile(const char* path, void* context, e_TIVBufferPixelForma
     return buffer;
 }
 
-TIVCollectionUtility* JNI_FaceDetect(TIVBuffer*, const char* path, void* context) {
+TIVCollectionUtility* JNI_FaceDetect(TIVBuffer* image, const char* path, void* context) {
     jobject service = ServiceOf(context, path);
     if (!service) return nullptr;
     TIVJniAttach attach;
@@ -159,10 +188,7 @@ TIVCollectionUtility* JNI_FaceDetect(TIVBuffer*, const char* path, void* context
         TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
         return nullptr;
     }
-    static const ServiceCall kDetect = {"FaceDetect", "(Ljava/lang/String;)[Ljava/lang/Object;",
-                                        "JNI AndroidApiCalls : Unable to find FaceDetect method",
-                                        "[ JNI err ] FilePath is NULL for FaceDetection"};
-    jobjectArray faces = static_cast<jobjectArray>(CallWithPath(env, service, kDetect, path));
+    jobjectArray faces = AskFaces(env, service, image, path);
     if (!faces) {
         TIVDebugMsgException("JNI FaceDetect:No face");
         return nullptr;
