@@ -30,6 +30,7 @@ public final class BridgeCollagesTest extends JvmCase {
             case "many": test.manyAtOnce(); break;
             case "backtoback": test.backToBack(); break;
             case "counts": test.refusedCounts(); break;
+            case "forgetful": test.forgetfulHost(); break;
             default: throw new IllegalArgumentException("unknown case " + args[0]);
         }
         test.finish(args[0]);
@@ -154,6 +155,39 @@ public final class BridgeCollagesTest extends JvmCase {
         check(outcome(api).equals(oneAtATime), "the edits end as when made one at a time");
         check(KalidoEngineLib.DoDeInit(first) && waiting.awaitResponse(expected.size(), TIMEOUT_MS) == 3,
               "the first collage ends");
+    }
+
+    /** A host that keeps neither its canvas nor its decoded photos once it handed them over. */
+    static final class ForgetfulHost extends AndroidApiCalls {
+        ForgetfulHost() {
+            super(AndroidApiCalls.ARGB8888);
+        }
+
+        @Override
+        public NativeBuffer DecodeFile(String path) {
+            NativeBuffer photo = super.DecodeFile(path);
+            forgetDecoded();
+            return photo;
+        }
+
+        @Override
+        void keepCanvas(Savedbuffer buffer) {}
+    }
+
+    /**
+     * The collage keeps the canvas and the photos it uses, whatever its host drops: collections while
+     * the engine draws and reads them free nothing it still needs.
+     */
+    private void forgetfulHost() throws Exception {
+        ForgetfulHost host = new ForgetfulHost();
+        int handle = create(host, photoSet(0));
+        check(handle != 0 && host.awaitResponse(1, TIMEOUT_MS) == 2, "the collage is made");
+        for (int k = 0; k < 8; k++) {
+            System.gc();
+            check(KalidoEngineLib.SwapROI(handle, 0, k % 3, (k + 1) % 3), "swap " + k + " is posted");
+            check(host.awaitResponse(k + 2, TIMEOUT_MS) == 8, "swap " + k + " is answered 8");
+        }
+        check(KalidoEngineLib.DoDeInit(handle) && host.awaitResponse(10, TIMEOUT_MS) == 3, "the collage ends");
     }
 
     /** Counts the bridge refuses before anything starts; each logs its reason (checked by the runner). */
