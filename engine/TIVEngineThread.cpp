@@ -1,5 +1,7 @@
 #include "engine/TIVEngineThread.h"
 
+#include <mutex>
+
 #include "collage/TIVController.h"
 #include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
@@ -72,6 +74,15 @@ bool WaitsForRun(int cmd) {
     return !IsStage(cmd) && cmd != TIV_EVENT_ABLORT_APPLICATION && cmd != TIV_EVENT_EXTRACT_ROI;
 }
 
+// The engine's process-wide state (the placement counter, the random and dump
+// counters) belongs to one collage at a time: a collage's worker holds this for
+// every command it handles, so the collages of a process take turns instead of
+// mixing that state. A pool worker serves inside its collage's turn.
+std::mutex& CollageTurns() {
+    static std::mutex turns;
+    return turns;
+}
+
 }  // namespace
 
 TIVEngineThread::TIVEngineThread() : m_pController(nullptr), m_pTIVConfig(nullptr), m_bRunUnderWay(false) {}
@@ -123,6 +134,8 @@ void TIVEngineThread::TIVOnMessageReceived(TIVThreadMessage* msg) {
     const int cmd = msg->TIVGetCmd();
     void* data = msg->TIVGetData();
     delete msg;
+    std::unique_lock<std::mutex> turn(CollageTurns(), std::defer_lock);
+    if (m_pResponse) turn.lock();   // pool workers have no response object
     if (m_bRunUnderWay && WaitsForRun(cmd)) {
         TIVDebugMsgFlow("Async Message command = %d waits for the run under way", cmd);
         MsgData waiting;

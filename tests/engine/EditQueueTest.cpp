@@ -208,3 +208,37 @@ TEST(HostContext, EachCollagesHostCallsCarryItsOwnContext) {
     EXPECT_EQ(a.End(), 1);
     EXPECT_EQ(b.End(), 1);
 }
+
+// Collages made at the same time take turns with the engine's process-wide
+// state: each ends exactly as when made alone (the thread checker sees any mix).
+TEST(CollagesAtOnce, EachEndsAsWhenMadeAlone) {
+    FakeHost photos;
+    constexpr int kCollages = 6;
+    std::vector<CollageRequest> requests;
+    for (int c = 0; c < kCollages; ++c) {
+        std::vector<std::string> paths;
+        for (int k = 0; k < 3 + c % 3; ++k) {
+            paths.push_back("c" + std::to_string(c) + "-" + std::to_string(k) + ".jpg");
+            photos.AddImage(paths.back(), 120 + 40 * ((c + k) % 4), 120 + 30 * ((c * k) % 5));
+        }
+        requests.emplace_back(paths);
+        requests.back().width = 300 + 20 * c;
+        requests.back().height = 400 - 20 * c;
+    }
+    const Post swap = [](TIVEngineIntf& e) { return e.SwapRoiAndRecreateCollage(0, 2); };
+    std::vector<Outcome> alone;
+    for (const CollageRequest& request : requests) {
+        NativeResponseHost host;
+        ASSERT_EQ(host.Create(NewCollageConfig(request)), 1);
+        alone.push_back(OutcomeOf(host.WaitForAnswer()));
+        ASSERT_EQ(swap(host.Engine()), 1);
+        alone.push_back(OutcomeOf(host.WaitForAnswer()));
+        EXPECT_EQ(host.End(), 1);
+    }
+    std::vector<NativeResponseHost> hosts(kCollages);
+    for (int c = 0; c < kCollages; ++c) ASSERT_EQ(hosts[c].Create(NewCollageConfig(requests[c])), 1);
+    for (int c = 0; c < kCollages; ++c) EXPECT_TRUE(OutcomeOf(hosts[c].WaitForAnswer()) == alone[2 * c]) << c;
+    for (int c = 0; c < kCollages; ++c) ASSERT_EQ(swap(hosts[c].Engine()), 1);
+    for (int c = 0; c < kCollages; ++c) EXPECT_TRUE(OutcomeOf(hosts[c].WaitForAnswer()) == alone[2 * c + 1]) << c;
+    for (NativeResponseHost& host : hosts) EXPECT_EQ(host.End(), 1);
+}
