@@ -39,25 +39,27 @@ char* CopyJavaString(JNIEnv* env, jstring text) {
     return copy;
 }
 
-// Common start of the create and load entry points: a fresh context for the call.
-void BeginCollageCall(JNIEnv* env) {
+// Common start of the create and load entry points: the host classes every
+// collage needs are cached (once per process) and a service object is given.
+bool BeginCollageCall(JNIEnv* env, jobject api) {
     TIVDebugMsgNormal("%s", kVersionText);
-    gJniContext.m_SavedBufClass = nullptr;
-    gJniContext.m_ImageROIInfoClass = nullptr;
-    gJniContext.m_NativeBufferClass = nullptr;
-    gJniContext.m_pEnv = nullptr;
     void* vmEnv = nullptr;
     if (!gJniContext.m_pJavaVM || gJniContext.m_pJavaVM->GetEnv(&vmEnv, JNI_VERSION_1_6) != JNI_OK)
         TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
-    gJniContext.m_pEnv = env;
+    // Every answer and every decode goes through the service object: a collage
+    // without one could never be answered.
+    if (!api) {
+        TIVDebugMsgException(" [ JNI Err ] : no AndroidApiCalls object for the collage");
+        return false;
+    }
+    return Jni_InitializeGlobalRef(env) == 1;
 }
 
-// Every answer and every decode goes through the service object: a collage
-// without one could never be answered.
-bool RefuseWithoutService(jobject api) {
-    if (api) return true;
-    TIVDebugMsgException(" [ JNI Err ] : no AndroidApiCalls object for the collage");
-    return false;
+// A new response object holding its own reference to the service object.
+TIVResponseImpl* NewCollage(JNIEnv* env, jobject api) {
+    TIVResponseImpl* impl = new TIVResponseImpl();
+    impl->AdoptService(env, api);
+    return impl;
 }
 
 // Runs `call` on the engine interface of a live handle; false for a null,
@@ -160,11 +162,27 @@ TIVCollectionUtility* NewList() {
     return list;
 }
 
+// The file array must name at least as many photos as the collage shows:
+// the engine picks the ones it shows among them.
+bool FilesFitRequest(JNIEnv* env, jobjectArray files, TIVConfig* config) {
+    if (!files) {
+        TIVDebugMsgException(" [ JNI Err ] : no file array for the collage");
+        return false;
+    }
+    const int count = env->GetArrayLength(files);
+    const int shown = *static_cast<int*>(config->GetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES));
+    if (shown > count) {
+        TIVDebugMsgException(" [ JNI Err ] : %d images to show but only %d files given", shown, count);
+        return false;
+    }
+    return true;
+}
+
 // Fills the file and angle lists (keys 7 and 12) in reverse array order, paired
 // by position. A file without an angle (short or null angle array) gets 0; a
 // null file refuses the whole request.
 bool ReadFiles(JNIEnv* env, jobjectArray files, jintArray angles, TIVConfig* config) {
-    const jsize count = files ? env->GetArrayLength(files) : 0;
+    const jsize count = env->GetArrayLength(files);
     const jsize angleCount = angles ? env->GetArrayLength(angles) : 0;
     jint* angleValues = angleCount > 0 ? env->GetIntArrayElements(angles, nullptr) : nullptr;
     TIVCollectionUtility* fileList = NewList();
@@ -197,12 +215,10 @@ int RegisterHandle(TIVResponseImpl* impl) {
 
 // Starts a load with a fresh response object and interface; the new handle, or 0.
 jint LoadWith(JNIEnv* env, jobject api, jstring path, bool withCanvas) {
-    BeginCollageCall(env);
-    if (!RefuseWithoutService(api)) return 0;
+    if (!BeginCollageCall(env, api)) return 0;
     char* copy = CopyJavaString(env, path);
-    TIVResponseImpl* impl = new TIVResponseImpl();
+    TIVResponseImpl* impl = NewCollage(env, api);
     impl->m_pEngineIntf = new TIVEngineIntf(impl);
-    Jni_InitializeGlobalRef(env, api);
     TIVDebugMsgFlow("JNI LoadCollage -- %s", copy ? copy : "(null)");
     TIVEngineIntf* engine = impl->m_pEngineIntf;
     const int result = withCanvas ? engine->LoadROIInfo(copy) : engine->LoadROIInfoWoBuffer(copy);
@@ -234,22 +250,24 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     return JNI_VERSION_1_6;
 }
 
+// The class loader that loaded the library is gone, and with it every collage.
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void*) {
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_6) == JNI_OK) Jni_UninitializeGlobalRef(static_cast<JNIEnv*>(env));
+    TIVSetHostServices(nullptr);
+}
+
 JNIEXPORT jint JNICALL Java_vemo_Kalido_KalidoEngineLib_CreateCollage(JNIEnv* env, jclass, jobject api,
                                                                      jobject configObject, jobjectArray files,
                                                                      jint, jintArray angles) {
-    BeginCollageCall(env);
-    if (!RefuseWithoutService(api)) return 0;
-    Jni_InitializeGlobalRef(env, api);
+    if (!BeginCollageCall(env, api)) return 0;
     TIVConfig* config = new TIVConfig();
-    if (!configObject || !ReadConfig(env, configObject, config)) {
+    if (!configObject || !ReadConfig(env, configObject, config) || !FilesFitRequest(env, files, config) ||
+        !ReadFiles(env, files, angles, config)) {
         delete config;
         return 0;
     }
-    if (!ReadFiles(env, files, angles, config)) {
-        delete config;
-        return 0;
-    }
-    TIVResponseImpl* impl = new TIVResponseImpl();
+    TIVResponseImpl* impl = NewCollage(env, api);
     impl->m_pTIVConfig = config;
     const int handle = RegisterHandle(impl);
     TIVDebugMsgFlow("JNI Controller ID : %d ", handle);

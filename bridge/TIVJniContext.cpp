@@ -1,5 +1,7 @@
 #include "bridge/TIVJniContext.h"
 
+#include <mutex>
+
 #include "core/TIVLoggerUtility.h"
 
 TIVJniContext gJniContext;
@@ -20,19 +22,14 @@ jclass GlobalClass(JNIEnv* env, const char* name, const char* failure) {
     return global;
 }
 
-void ReleaseGlobal(JNIEnv* env, jobject& ref, const char* message) {
+void ReleaseGlobalClass(JNIEnv* env, jclass& ref, const char* message) {
     if (!ref) return;
     TIVDebugMsgFlow("%s", message);
     env->DeleteGlobalRef(ref);
     ref = nullptr;
 }
 
-template <typename T>
-void ReleaseGlobalClass(JNIEnv* env, T& ref, const char* message) {
-    jobject object = ref;
-    ReleaseGlobal(env, object, message);
-    ref = nullptr;
-}
+std::mutex gClassesLock;
 
 }  // namespace
 
@@ -43,41 +40,41 @@ bool TIVJniClearException(JNIEnv* env, const char* what) {
     return true;
 }
 
-int Jni_InitializeGlobalRef(JNIEnv* env, jobject service) {
-    jclass apiClass = GlobalClass(env, "vemo/Kalido/AndroidApiCalls",
-                                  " [ JNI Err ] : Unable to find androidApiCallsClass");
-    if (!apiClass) return -2;
-    JNIEnv* releaseEnv = gJniContext.m_pEnv ? gJniContext.m_pEnv : env;
-    ReleaseGlobalClass(releaseEnv, gJniContext.m_AndroidApiCallsClass, " JNI deleting m_AndroidApiCallsClass");
-    gJniContext.m_AndroidApiCallsClass = apiClass;
-    ReleaseGlobal(releaseEnv, gJniContext.m_AndroidApiObject, " JNI deleting m_AndroidApiObject");
-    gJniContext.m_AndroidApiObject = service ? env->NewGlobalRef(service) : nullptr;
-
-    gJniContext.m_SavedBufClass = GlobalClass(env, "vemo/Kalido/Savedbuffer",
-                                              " [ JNI Err ] : Unable to find savedBufferClass");
-    if (!gJniContext.m_SavedBufClass) return -2;
-    gJniContext.m_NativeBufferClass = GlobalClass(env, "vemo/Kalido/NativeBuffer",
-                                                  " [ JNI Err ] : Unable to find NativeBuffer Class");
-    if (!gJniContext.m_NativeBufferClass) return -2;
-    gJniContext.m_ImageROIInfoClass = GlobalClass(env, "vemo/Kalido/ImageROIInfo",
-                                                  " [ JNI Err ] : Unable to find imageROIInfoClass");
-    if (!gJniContext.m_ImageROIInfoClass) return -2;
+int Jni_InitializeGlobalRef(JNIEnv* env) {
+    struct Lookup {
+        jclass* target;
+        const char* name;
+        const char* failure;
+    } const lookups[] = {
+        {&gJniContext.m_AndroidApiCallsClass, "vemo/Kalido/AndroidApiCalls",
+         " [ JNI Err ] : Unable to find androidApiCallsClass"},
+        {&gJniContext.m_SavedBufClass, "vemo/Kalido/Savedbuffer", " [ JNI Err ] : Unable to find savedBufferClass"},
+        {&gJniContext.m_NativeBufferClass, "vemo/Kalido/NativeBuffer",
+         " [ JNI Err ] : Unable to find NativeBuffer Class"},
+        {&gJniContext.m_ImageROIInfoClass, "vemo/Kalido/ImageROIInfo",
+         " [ JNI Err ] : Unable to find imageROIInfoClass"},
+    };
+    std::lock_guard<std::mutex> lock(gClassesLock);
+    for (const Lookup& lookup : lookups) {
+        if (!*lookup.target) *lookup.target = GlobalClass(env, lookup.name, lookup.failure);
+        if (!*lookup.target) return -2;
+    }
     return 1;
 }
 
-void Jni_UninitializeGlobalRef() {
+void Jni_UninitializeGlobalRef(JNIEnv* env) {
     TIVDebugMsgFlow("JNI Jni_UninitializeGlobalClass ");
-    TIVJniAttach attach;
-    JNIEnv* env = attach.Env();
-    if (!env) {
-        TIVDebugMsgException("JNI ERROR: Jni_UninitializeGlobalClass GetEnv failed\n");
-        return;
-    }
-    gJniContext.m_pEnv = env;
+    std::lock_guard<std::mutex> lock(gClassesLock);
+    ReleaseGlobalClass(env, gJniContext.m_AndroidApiCallsClass, " JNI deleting m_AndroidApiCallsClass");
     ReleaseGlobalClass(env, gJniContext.m_SavedBufClass, " JNI deleting m_SavedBufClass");
     ReleaseGlobalClass(env, gJniContext.m_NativeBufferClass, " JNI deleting m_NativeBufferClass");
     ReleaseGlobalClass(env, gJniContext.m_ImageROIInfoClass, " JNI deleting m_ImageROIInfoClass");
-    gJniContext.m_pEnv = nullptr;   // that environment belongs to this call only
+}
+
+jmethodID TIVJniMethod(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+    jmethodID method = cls ? env->GetMethodID(cls, name, signature) : nullptr;
+    if (!method) TIVJniClearException(env, name);
+    return method;
 }
 
 jvalue JNI_CallFieldByName(JNIEnv* env, bool* exception, jobject object, const char* name,

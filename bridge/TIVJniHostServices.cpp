@@ -1,20 +1,28 @@
 #include "bridge/TIVJniHostServices.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include "bridge/TIVJniContext.h"
+#include "bridge/TIVResponseImpl.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 
 namespace {
 
-// A method of `cls`, or null with the lookup's exception cleared.
-jmethodID Method(JNIEnv* env, jclass cls, const char* name, const char* signature) {
-    jmethodID method = cls ? env->GetMethodID(cls, name, signature) : nullptr;
-    if (!method) TIVJniClearException(env, name);
-    return method;
+// The service object of the collage a host call serves, or null (logged).
+jobject ServiceOf(void* context, const char* path) {
+    TIVResponseImpl* collage = TIVResponseImpl::OfContext(context);
+    if (!collage || !collage->Service()) {
+        TIVDebugMsgException("[ JNI err ] no collage asked for %s", path ? path : "(null)");
+        return nullptr;
+    }
+    return collage->Service();
 }
 
-// A service method that takes a photo's path and answers an object, with the
-// lines logged when the method is missing or the path cannot be made.
+// A service method that takes a photo's path (and, when `numbers` is set, that
+// many ints after it) and answers an object, with the lines logged when the
+// method is missing or the path cannot be made.
 struct ServiceCall {
     const char* name;
     const char* signature;
@@ -22,10 +30,12 @@ struct ServiceCall {
     const char* badPath;
 };
 
-// Calls `call` on the service object with `path`; its local result, or null
-// (logged, any Java exception cleared).
-jobject CallWithPath(JNIEnv* env, const ServiceCall& call, const char* path) {
-    jmethodID method = Method(env, gJniContext.m_AndroidApiCallsClass, call.name, call.signature);
+// Calls `call` on `service` with `path` and `numbers`; its local result, or
+// null (logged, any Java exception cleared). `method` is the one to call, or
+// null to look up `call`.
+jobject CallWithPath(JNIEnv* env, jobject service, const ServiceCall& call, const char* path,
+                     std::initializer_list<jint> numbers = {}, jmethodID method = nullptr) {
+    if (!method) method = TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, call.name, call.signature);
     if (!method) {
         TIVDebugMsgException("%s", call.missingMethod);
         return nullptr;
@@ -36,10 +46,33 @@ jobject CallWithPath(JNIEnv* env, const ServiceCall& call, const char* path) {
         TIVDebugMsgException("%s", call.badPath);
         return nullptr;
     }
-    jobject result = env->CallObjectMethod(gJniContext.m_AndroidApiObject, method, jpath);
+    std::vector<jvalue> arguments(1 + numbers.size());
+    arguments[0].l = jpath;
+    size_t next = 1;
+    for (jint number : numbers) arguments[next++].i = number;
+    jobject result = env->CallObjectMethodA(service, method, arguments.data());
     if (TIVJniClearException(env, call.name)) result = nullptr;
     env->DeleteLocalRef(jpath);
     return result;
+}
+
+// The host's faces of `image` as the engine holds it. A service object is asked
+// by key and present size, so that a host searching pixels itself searches
+// these (turned upright in place since the decode); a service class without
+// that method is asked by path alone.
+jobjectArray AskFaces(JNIEnv* env, jobject service, TIVBuffer* image, const char* path) {
+    static const ServiceCall kDetect = {"FaceDetect", "(Ljava/lang/String;)[Ljava/lang/Object;",
+                                        "JNI AndroidApiCalls : Unable to find FaceDetect method",
+                                        "[ JNI err ] FilePath is NULL for FaceDetection"};
+    static const ServiceCall kDetectImage = {"FaceDetect", "(Ljava/lang/String;III)[Ljava/lang/Object;",
+                                             kDetect.missingMethod, kDetect.badPath};
+    jmethodID byImage = image ? TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, kDetectImage.name,
+                                             kDetectImage.signature)
+                              : nullptr;
+    if (!byImage) return static_cast<jobjectArray>(CallWithPath(env, service, kDetect, path));
+    return static_cast<jobjectArray>(CallWithPath(
+        env, service, kDetectImage, path, {image->GetKey(), image->GetBufferWidth(), image->GetBufferHeight()},
+        byImage));
 }
 
 struct NativeBufferMethods {
@@ -49,18 +82,18 @@ struct NativeBufferMethods {
 // Looks up the four NativeBuffer accessors, logging the first one missing.
 bool FindNativeBufferMethods(JNIEnv* env, NativeBufferMethods& m) {
     jclass cls = gJniContext.m_NativeBufferClass;
-    m.getBuffer = Method(env, cls, "GetBuffer", "()Ljava/nio/ByteBuffer;");
-    m.getKey = Method(env, cls, "getBufferKey", "()I");
+    m.getBuffer = TIVJniMethod(env, cls, "GetBuffer", "()Ljava/nio/ByteBuffer;");
+    m.getKey = TIVJniMethod(env, cls, "getBufferKey", "()I");
     if (!m.getBuffer || !m.getKey) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find GetBuffer NativeBuffer method");
         return false;
     }
-    m.getWidth = Method(env, cls, "getBufferWidth", "()I");
+    m.getWidth = TIVJniMethod(env, cls, "getBufferWidth", "()I");
     if (!m.getWidth) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find getBufferWidth NativeBuffer method");
         return false;
     }
-    m.getHeight = Method(env, cls, "getBufferHeight", "()I");
+    m.getHeight = TIVJniMethod(env, cls, "getBufferHeight", "()I");
     if (!m.getHeight) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find getBufferHeight NativeBuffer method");
         return false;
@@ -121,11 +154,13 @@ TIVImgWindowDimension* FaceFromObject(JNIEnv* env, jobject face) {
 
 }  // namespace
 
-TIVBuffer* JNI_DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format) {
+TIVBuffer* JNI_DecodeFile(const char* path, void* context, e_TIVBufferPixelFormat format) {
     if (!path) {
         TIVDebugMsgException("[ JNI err ] Decoding Failed ");
         return nullptr;
     }
+    jobject service = ServiceOf(context, path);
+    if (!service) return nullptr;
     TIVJniAttach attach;
     JNIEnv* env = attach.Env();
     if (!env) {
@@ -135,24 +170,25 @@ TIVBuffer* JNI_DecodeFile(const char* path, void*, e_TIVBufferPixelFormat format
     static const ServiceCall kDecode = {"DecodeFile", "(Ljava/lang/String;)Lvemo/Kalido/NativeBuffer;",
                                         "AndroidApiCalls : Unable to Find DecodeFile method",
                                         "[ JNI err ] FilePath is NULL for decoding"};
-    jobject native = CallWithPath(env, kDecode, path);
+    jobject native = CallWithPath(env, service, kDecode, path);
     if (!native) return nullptr;
     TIVBuffer* buffer = WrapNativeBuffer(env, native, path, format);
+    // The engine reads these pixels until the collage ends, whatever the host keeps.
+    if (buffer) TIVResponseImpl::OfContext(context)->KeepDecoded(env, native);
     env->DeleteLocalRef(native);
     return buffer;
 }
 
-TIVCollectionUtility* JNI_FaceDetect(TIVBuffer*, const char* path, void*) {
+TIVCollectionUtility* JNI_FaceDetect(TIVBuffer* image, const char* path, void* context) {
+    jobject service = ServiceOf(context, path);
+    if (!service) return nullptr;
     TIVJniAttach attach;
     JNIEnv* env = attach.Env();
     if (!env) {
         TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
         return nullptr;
     }
-    static const ServiceCall kDetect = {"FaceDetect", "(Ljava/lang/String;)[Ljava/lang/Object;",
-                                        "JNI AndroidApiCalls : Unable to find FaceDetect method",
-                                        "[ JNI err ] FilePath is NULL for FaceDetection"};
-    jobjectArray faces = static_cast<jobjectArray>(CallWithPath(env, kDetect, path));
+    jobjectArray faces = AskFaces(env, service, image, path);
     if (!faces) {
         TIVDebugMsgException("JNI FaceDetect:No face");
         return nullptr;
@@ -171,7 +207,9 @@ TIVCollectionUtility* JNI_FaceDetect(TIVBuffer*, const char* path, void*) {
     return list;
 }
 
-int JNI_GetImageOrientation(const char* path, int key, void*) {
+int JNI_GetImageOrientation(const char* path, int key, void* context) {
+    jobject service = ServiceOf(context, path);
+    if (!service) return -1;
     TIVJniAttach attach;
     JNIEnv* env = attach.Env();
     if (!env) {
@@ -184,14 +222,14 @@ int JNI_GetImageOrientation(const char* path, int key, void*) {
         TIVDebugMsgException("[ JNI err ] FilePath is NULL for getting the Image Orientation");
         return -1;
     }
-    jmethodID orientation = Method(env, gJniContext.m_AndroidApiCallsClass, "GetOrientation",
+    jmethodID orientation = TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, "GetOrientation",
                                    "(Ljava/lang/String;I)I");
     if (!orientation) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to find GetOrientation method");
         env->DeleteLocalRef(jpath);
         return 0;
     }
-    jint degrees = env->CallIntMethod(gJniContext.m_AndroidApiObject, orientation, jpath, key);
+    jint degrees = env->CallIntMethod(service, orientation, jpath, key);
     if (TIVJniClearException(env, "AndroidApiCalls.GetOrientation")) degrees = 0;
     env->DeleteLocalRef(jpath);
     TIVDebugMsgFlow("JNI rotation is %d", degrees);

@@ -1,7 +1,9 @@
 // The host services of the Java application: decoding, face detection and
-// orientation through the service object's methods. Installed as the engine's
-// host services when the library is loaded; called on engine threads, each
-// call attaching itself to the virtual machine.
+// orientation through the methods of the service object of the collage that
+// asks (the call's context is the collage's response object). Installed as the
+// engine's host services when the library is loaded; called on engine threads,
+// each call attaching itself to the virtual machine. A decoded photo's host
+// object is kept by its collage until the collage ends.
 #pragma once
 
 #include "core/TIVBuffer.h"

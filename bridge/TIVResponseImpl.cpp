@@ -12,12 +12,6 @@ namespace {
 
 constexpr int kLastResponseCode = 18;
 
-jmethodID Method(JNIEnv* env, jclass cls, const char* name, const char* signature) {
-    jmethodID method = cls ? env->GetMethodID(cls, name, signature) : nullptr;
-    if (!method) TIVJniClearException(env, name);
-    return method;
-}
-
 int ConfigInt(TIVConfig* config, e_TIVConfigParam key) { return *static_cast<int*>(config->GetConfig(key)); }
 
 e_TIVBufferPixelFormat ConfigFormat(TIVConfig* config) {
@@ -28,7 +22,7 @@ e_TIVBufferPixelFormat ConfigFormat(TIVConfig* config) {
 // `bytes` of it; null (logged) otherwise.
 void* CanvasMemory(JNIEnv* env, jobject saved, jlong bytes) {
     jclass cls = gJniContext.m_SavedBufClass;
-    jmethodID isOOM = Method(env, cls, "isOOMErr", "()I");
+    jmethodID isOOM = TIVJniMethod(env, cls, "isOOMErr", "()I");
     if (!isOOM) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find isOOMErr SavedBuffer method");
         return nullptr;
@@ -38,7 +32,7 @@ void* CanvasMemory(JNIEnv* env, jobject saved, jlong bytes) {
         TIVDebugMsgException("JNI AndroidApiCalls : OOM has occured in jar");
         return nullptr;
     }
-    jmethodID getBuffer = Method(env, cls, "GetBuffer", "()Ljava/nio/ByteBuffer;");
+    jmethodID getBuffer = TIVJniMethod(env, cls, "GetBuffer", "()Ljava/nio/ByteBuffer;");
     if (!getBuffer) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to Find GetBuffer SavedBuffer method");
         return nullptr;
@@ -61,10 +55,10 @@ void* CanvasMemory(JNIEnv* env, jobject saved, jlong bytes) {
 }
 
 // Hands a Savedbuffer or ImageROIInfo object to the service object through its Add method.
-bool AddToHost(JNIEnv* env, jclass cls, jobject object, const char* signature) {
-    jmethodID add = Method(env, cls, "Add", signature);
+bool AddToHost(JNIEnv* env, jobject service, jclass cls, jobject object, const char* signature) {
+    jmethodID add = TIVJniMethod(env, cls, "Add", signature);
     if (!add) return false;
-    env->CallVoidMethod(object, add, gJniContext.m_AndroidApiObject, object);
+    env->CallVoidMethod(object, add, service, object);
     TIVJniClearException(env, "Add");
     return true;
 }
@@ -83,7 +77,7 @@ bool FindImageRoiInfoMethods(JNIEnv* env, ImageRoiInfoMethods& m) {
          "[ JNI err ]ImageROIInfo:add Method not found"},
     };
     for (const Lookup& lookup : lookups) {
-        *lookup.target = Method(env, cls, lookup.name, lookup.signature);
+        *lookup.target = TIVJniMethod(env, cls, lookup.name, lookup.signature);
         if (!*lookup.target) {
             TIVDebugMsgException("%s", lookup.failure);
             return false;
@@ -108,15 +102,15 @@ void SendRecord(JNIEnv* env, jobject info, jmethodID setData, TivROIInfo* record
 
 }  // namespace
 
-int createOutputBuffer(TIVConfig* config, TIVBuffer** created) {
-    if (!config) return 0;
+int createOutputBuffer(TIVConfig* config, jobject service, TIVBuffer** created, jobject* object) {
+    if (!config || !service) return 0;
     TIVJniAttach attach;
     JNIEnv* env = attach.Env();
     if (!env) {
         TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
         return 0;
     }
-    jmethodID constructor = Method(env, gJniContext.m_SavedBufClass, "<init>", "(III)V");
+    jmethodID constructor = TIVJniMethod(env, gJniContext.m_SavedBufClass, "<init>", "(III)V");
     if (!constructor) {
         TIVDebugMsgException("JNI Savedbuffer:Constructor not found");
         return 0;
@@ -147,7 +141,8 @@ int createOutputBuffer(TIVConfig* config, TIVBuffer** created) {
     canvas->SetBufferSize(width * height * bytesPerPixel);
     config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, reinterpret_cast<intptr_t>(canvas));
     if (created) *created = canvas;
-    const bool added = AddToHost(env, gJniContext.m_SavedBufClass, saved,
+    if (object) *object = env->NewGlobalRef(saved);
+    const bool added = AddToHost(env, service, gJniContext.m_SavedBufClass, saved,
                                  "(Lvemo/Kalido/AndroidApiCalls;Lvemo/Kalido/Savedbuffer;)V");
     env->DeleteLocalRef(saved);
     if (!added) {
@@ -157,7 +152,7 @@ int createOutputBuffer(TIVConfig* config, TIVBuffer** created) {
     return 1;
 }
 
-int JNI_SendImageList(void*, TIVCollectionUtility* list, TIVConfig* config) {
+int JNI_SendImageList(jobject service, TIVCollectionUtility* list, TIVConfig* config) {
     if (!list) {
         TIVDebugMsgFlow("JNI List is null ");
         return 1;
@@ -187,38 +182,71 @@ int JNI_SendImageList(void*, TIVCollectionUtility* list, TIVConfig* config) {
     } else {
         TIVDebugMsgException("JNI Err Pixel Format ");
     }
-    env->CallVoidMethod(info, m.add, gJniContext.m_AndroidApiObject, info);
+    env->CallVoidMethod(info, m.add, service, info);
     TIVJniClearException(env, "ImageROIInfo.Add");
     env->DeleteLocalRef(info);
     TIVReleasePlacementList(list);
     return 1;
 }
 
-bool JNI_Response(int code) {
+bool JNI_Response(jobject service, int code) {
     TIVJniAttach attach;
     JNIEnv* env = attach.Env();
     if (!env) {
         TIVDebugMsgException("JNI ERROR: GetEnv failed\n");
         return false;
     }
-    jmethodID response = Method(env, gJniContext.m_AndroidApiCallsClass, "response", "(I)Z");
+    jmethodID response = TIVJniMethod(env, gJniContext.m_AndroidApiCallsClass, "response", "(I)Z");
     if (!response) {
         TIVDebugMsgException("JNI AndroidApiCalls : Unable to find Response method");
         return false;
     }
-    const jboolean answered = env->CallBooleanMethod(gJniContext.m_AndroidApiObject, response, code);
+    const jboolean answered = env->CallBooleanMethod(service, response, code);
     if (TIVJniClearException(env, "AndroidApiCalls.response")) return false;
     return answered == JNI_TRUE;
 }
 
-TIVResponseImpl::TIVResponseImpl() : m_pEngineIntf(nullptr), m_pTIVConfig(nullptr), m_nHandle(0), m_pCanvas(nullptr) {}
+TIVResponseImpl::TIVResponseImpl()
+    : m_pEngineIntf(nullptr), m_pTIVConfig(nullptr), m_nHandle(0), m_service(nullptr), m_pCanvas(nullptr),
+      m_canvasObject(nullptr) {}
 
 TIVResponseImpl::TIVResponseImpl(const char*, int) : TIVResponseImpl() {}
 
 TIVResponseImpl::~TIVResponseImpl() {
     TIVDebugMsgFlow("JNI ~TIVResponseImpl--");
     delete m_pEngineIntf;
-    ReleaseCanvas();
+    ReleaseReferences();
+}
+
+// The engine hands the collage's response object, as a TIVResponse, to every
+// host call of the collage.
+TIVResponseImpl* TIVResponseImpl::OfContext(void* context) {
+    return context ? static_cast<TIVResponseImpl*>(static_cast<TIVResponse*>(context)) : nullptr;
+}
+
+void TIVResponseImpl::AdoptService(JNIEnv* env, jobject service) { m_service = env->NewGlobalRef(service); }
+
+void TIVResponseImpl::KeepDecoded(JNIEnv* env, jobject photo) {
+    jobject kept = env->NewGlobalRef(photo);
+    std::lock_guard<std::mutex> lock(m_decodedLock);
+    m_decoded.push_back(kept);
+}
+
+// Runs on whichever thread ends the collage: the worker on response 3, the
+// host's thread when the engine never started.
+void TIVResponseImpl::ReleaseReferences() {
+    TIVJniAttach attach;
+    JNIEnv* env = attach.Env();
+    ReleaseCanvas(env);
+    if (!env) {
+        TIVDebugMsgException("JNI ERROR: the references of collage %d cannot be released", m_nHandle);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_decodedLock);
+    for (jobject photo : m_decoded) env->DeleteGlobalRef(photo);
+    m_decoded.clear();
+    if (m_service) env->DeleteGlobalRef(m_service);
+    m_service = nullptr;
 }
 
 int TIVResponseImpl::InitCollage(TIVConfig* config) {
@@ -227,13 +255,24 @@ int TIVResponseImpl::InitCollage(TIVConfig* config) {
     return m_pEngineIntf->InitCollage(config);
 }
 
-// The canvas wrapper is detached and deleted only here, on the worker thread
-// after the engine has finished with it, never while a stitch may still draw.
-void TIVResponseImpl::ReleaseCanvas() {
-    if (!m_pCanvas) return;
-    m_pCanvas->SetBufferPointer(nullptr);
-    delete m_pCanvas;
-    m_pCanvas = nullptr;
+// The canvas wrapper is detached and deleted only on the worker thread after
+// the engine has finished with it, never while a stitch may still draw; the
+// Savedbuffer it wraps is held until then.
+void TIVResponseImpl::ReleaseCanvas(JNIEnv* env) {
+    if (m_pCanvas) {
+        m_pCanvas->SetBufferPointer(nullptr);
+        delete m_pCanvas;
+        m_pCanvas = nullptr;
+    }
+    if (m_canvasObject && env) env->DeleteGlobalRef(m_canvasObject);
+    m_canvasObject = nullptr;
+}
+
+// A fresh canvas replaces the collage's earlier one.
+bool TIVResponseImpl::MakeCanvas() {
+    TIVJniAttach attach;
+    ReleaseCanvas(attach.Env());
+    return createOutputBuffer(m_pTIVConfig, m_service, &m_pCanvas, &m_canvasObject) == 1;
 }
 
 void TIVResponseImpl::AdoptEngineConfig() { m_pTIVConfig = m_pEngineIntf ? m_pEngineIntf->GetConfig() : nullptr; }
@@ -244,10 +283,10 @@ void TIVResponseImpl::AnswerWithList(int code, TIVCollectionUtility* list, bool 
     const bool hasCanvas = m_pTIVConfig && m_pTIVConfig->GetConfig(TIV_CONFIG_OUTPUT_BUFFER);
     if (needsCanvas && !hasCanvas) {
         TIVReleasePlacementList(list);
-        JNI_Response(6);
+        JNI_Response(m_service, 6);
         return;
     }
-    JNI_Response(JNI_SendImageList(nullptr, list, m_pTIVConfig) == 1 ? code : 6);
+    JNI_Response(m_service, JNI_SendImageList(m_service, list, m_pTIVConfig) == 1 ? code : 6);
 }
 
 void TIVResponseImpl::TIVResponseN(int code, void* data) {
@@ -256,33 +295,29 @@ void TIVResponseImpl::TIVResponseN(int code, void* data) {
     TIVCollectionUtility* list = static_cast<TIVCollectionUtility*>(data);
     switch (code) {
         case 1:
-            ReleaseCanvas();
-            if (createOutputBuffer(m_pTIVConfig, &m_pCanvas) != 1)
-                TIVDebugMsgException("[ JNI Err ] : createOutputBuffer fail");
+            if (!MakeCanvas()) TIVDebugMsgException("[ JNI Err ] : createOutputBuffer fail");
             m_pEngineIntf->CreateCollage();
             break;
         case 2: case 8: case 9: case 10: case 11: case 12: case 13:
             AnswerWithList(code, list, true);
             break;
         case 3:
-            Jni_UninitializeGlobalRef();
-            JNI_Response(3);
+            JNI_Response(m_service, 3);
             delete this;
             break;
         case 6: case 7:
-            JNI_Response(6);
+            JNI_Response(m_service, 6);
             break;
         case 14: case 16:
-            JNI_Response(code);
+            JNI_Response(m_service, code);
             break;
         case 15:
             AdoptEngineConfig();
-            ReleaseCanvas();
-            if (createOutputBuffer(m_pTIVConfig, &m_pCanvas) == 1) {
+            if (MakeCanvas()) {
                 AnswerWithList(code, list, true);
             } else {
                 TIVReleasePlacementList(list);
-                JNI_Response(6);
+                JNI_Response(m_service, 6);
             }
             break;
         case 17: case 18:

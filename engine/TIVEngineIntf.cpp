@@ -2,6 +2,7 @@
 
 #include "collage/TIVController.h"
 #include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVString.h"
 #include "core/TIVStringUtility.h"
@@ -12,6 +13,15 @@
 namespace {
 
 bool IsEmpty(const char* path) { return path[0] == '\0'; }
+
+bool ShowsTooMany(TIVConfig* config) {
+    if (!config) return false;
+    const int shown = *static_cast<int*>(config->GetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES));
+    if (shown <= kTIVMostPhotosShown) return false;
+    TIVDebugMsgException("TIVEngineIntf::InitCollage refuses %d photos shown: a collage shows at most %d", shown,
+                         kTIVMostPhotosShown);
+    return true;
+}
 
 // The replace payload: a list of the copied path and the index, in that order.
 TIVCollectionUtility* NewReplacePayload(int index, const char* path) {
@@ -34,6 +44,7 @@ int TIVEngineIntf::InitCollage(TIVConfig* config) {
         TIVDebugMsgFlow("TIVEngineIntf::InitCollage Failed");
         return -2;
     }
+    if (ShowsTooMany(config)) return -2;
     TIVEngineThread* worker = nullptr;
     if (StartWorker(worker) != 1) return -2;
     TIVDebugMsgFlow("TIVEngineIntf::InitCollage posting mesaage");

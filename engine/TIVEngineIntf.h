@@ -9,6 +9,11 @@ class TIVConfig;
 class TIVEngineThread;
 class TIVResponse;
 
+// The most photos one collage shows. The layout's search grows much faster than
+// the count (400 photos take seconds, 10000 never finish) and a count near
+// INT_MAX cannot even be allocated, so a larger request is refused at once.
+constexpr int kTIVMostPhotosShown = 100;
+
 class TIVEngineIntf : public Obj {
 public:
     explicit TIVEngineIntf(TIVResponse* response);
@@ -18,7 +23,9 @@ public:
     TIVEngineIntf& operator=(const TIVEngineIntf&) = delete;
 
     // Each returns 1 when the command was posted, -2 otherwise (nothing posted).
-    int InitCollage(TIVConfig* config);   // the worker takes over `config`
+    // The worker takes over `config`; a request to show more than
+    // kTIVMostPhotosShown photos is refused (the caller keeps `config`).
+    int InitCollage(TIVConfig* config);
     int CreateCollage();
     int DeInitCollage();
     int AbortCollage();

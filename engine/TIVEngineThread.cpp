@@ -1,5 +1,7 @@
 #include "engine/TIVEngineThread.h"
 
+#include <mutex>
+
 #include "collage/TIVController.h"
 #include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
@@ -62,9 +64,28 @@ bool ReplaceArguments(void* data, const char*& path, int& index) {
     return true;
 }
 
+// The stages a run posts to itself; every other command comes from the host.
+bool IsStage(int cmd) { return cmd >= TIV_EVENT_ROI_SELECTION && cmd <= TIV_EVENT_REPORT_RESULT; }
+
+// Host commands wait for the run under way: an edit started in the middle of
+// another edit's rebuild would change the model that rebuild is drawing. An
+// abort ends the collage at once, and a pool worker's requests belong to no run.
+bool WaitsForRun(int cmd) {
+    return !IsStage(cmd) && cmd != TIV_EVENT_ABLORT_APPLICATION && cmd != TIV_EVENT_EXTRACT_ROI;
+}
+
+// The engine's process-wide state (the placement counter, the random and dump
+// counters) belongs to one collage at a time: a collage's worker holds this for
+// every command it handles, so the collages of a process take turns instead of
+// mixing that state. A pool worker serves inside its collage's turn.
+std::mutex& CollageTurns() {
+    static std::mutex turns;
+    return turns;
+}
+
 }  // namespace
 
-TIVEngineThread::TIVEngineThread() : m_pController(nullptr), m_pTIVConfig(nullptr) {}
+TIVEngineThread::TIVEngineThread() : m_pController(nullptr), m_pTIVConfig(nullptr), m_bRunUnderWay(false) {}
 
 TIVEngineThread::TIVEngineThread(const char*, int) : TIVEngineThread() {}
 
@@ -72,6 +93,7 @@ TIVEngineThread::~TIVEngineThread() {
     TIVDebugMsgFlow("TIVEngineThread destructor called");
     // Set when the worker stopped before it could handle its abort command.
     delete m_pController;
+    for (MsgData& waiting : m_waiting) TIVReleaseUnhandledMessage(&waiting);
 }
 
 // The configuration of TIV_EVENT_INIT_COLLAGE belongs to the controller once
@@ -111,7 +133,26 @@ void TIVEngineThread::TIVOnMessageReceived(TIVThreadMessage* msg) {
     if (!msg) return;
     const int cmd = msg->TIVGetCmd();
     void* data = msg->TIVGetData();
+    delete msg;
+    std::unique_lock<std::mutex> turn(CollageTurns(), std::defer_lock);
+    if (m_pResponse) turn.lock();   // pool workers have no response object
+    if (m_bRunUnderWay && WaitsForRun(cmd)) {
+        TIVDebugMsgFlow("Async Message command = %d waits for the run under way", cmd);
+        MsgData waiting;
+        waiting.m_nCmd = cmd;
+        waiting.m_pData = data;
+        m_waiting.push_back(waiting);
+        return;
+    }
+    Handle(cmd, data);
+    HandleWaitingCommands();
+}
+
+// Every command handled either continues or starts a run (and then posts its
+// next stage) or leaves none under way.
+void TIVEngineThread::Handle(int cmd, void* data) {
     TIVDebugMsgFlow("Async Message command = %d", cmd);
+    m_bRunUnderWay = false;
     if (NeedsController(cmd) && !m_pController) {
         // Only possible after the collage ended; its host expects no more answers.
         TIVDebugMsgException("TIVOnMessageReceived - no controller for command = %d", cmd);
@@ -119,7 +160,17 @@ void TIVEngineThread::TIVOnMessageReceived(TIVThreadMessage* msg) {
         Dispatch(cmd, data);
     }
     TIVReleasePayload(cmd, data);
-    delete msg;
+}
+
+// Once a run has answered, the commands that waited for it follow in posting
+// order until one of them starts a run of its own; a collage that ended keeps
+// them for the destructor to release.
+void TIVEngineThread::HandleWaitingCommands() {
+    while (!m_bRunUnderWay && !m_bExit && !m_waiting.empty()) {
+        const MsgData next = m_waiting.front();
+        m_waiting.pop_front();
+        Handle(next.m_nCmd, next.m_pData);
+    }
 }
 
 void TIVEngineThread::TIVReleaseUnhandledMessage(MsgData* data) {
@@ -249,9 +300,12 @@ void TIVEngineThread::ExtractRoi(TIVImageInfoUnit* image) {
     TIVROISelector::TIVUpdateROIResult(image, roi, core, candidates, density);
 }
 
+// The collage's response object is the context of its host calls, so a host
+// serving several collages at once tells whose photo each call is for.
 void TIVEngineThread::ReplaceController() {
     delete m_pController;
     m_pController = new TIVController(this);
+    m_pController->m_pHostContext = m_pResponse;
 }
 
 void TIVEngineThread::InitCollage(TIVConfig* config) {
@@ -331,10 +385,12 @@ void TIVEngineThread::Post(int cmd, void* data) {
     TIVThreadMessage msg;
     msg.TIVSetCmd(cmd);
     msg.TIVSetData(data);
-    if (TIVPostMessageToEngine(&msg) != 1) {
-        TIVDebugMsgException("TIVOnMessageReceived - cannot post command = %d", cmd);
-        Respond(TIV_RESPONSE_GENERIC_ERROR);
+    if (TIVPostMessageToEngine(&msg) == 1) {
+        m_bRunUnderWay = true;
+        return;
     }
+    TIVDebugMsgException("TIVOnMessageReceived - cannot post command = %d", cmd);
+    Respond(TIV_RESPONSE_GENERIC_ERROR);
 }
 
 void TIVEngineThread::Respond(int code, void* data) {

@@ -1,8 +1,12 @@
 // The engine's worker: runs one collage's commands on its own thread, chaining the stages
 // by posting to itself and answering through the response callback. Owns the controller and
 // every posted payload. Also a worker of the ROI selector's pool (command 13 only).
+// A host command that arrives while a run (a creation or an edit's rebuild) is under way
+// waits until that run has answered, so commands posted back to back are carried out one
+// after another, in posting order, each answered on its own.
 #pragma once
 
+#include <deque>
 #include <functional>
 
 #include "engine/TIVOsAL.h"
@@ -56,6 +60,8 @@ protected:
     void TIVReleaseUnhandledMessage(MsgData* data) override;
 
 private:
+    void Handle(int cmd, void* data);
+    void HandleWaitingCommands();
     void Dispatch(int cmd, void* data);
     void DispatchToController(int cmd, void* data);
     void ExtractRoi(TIVImageInfoUnit* image);
@@ -72,4 +78,6 @@ private:
 
     TIVController* m_pController;   // owned
     TIVConfig* m_pTIVConfig;        // not owned
+    bool m_bRunUnderWay;             // the last command handled posted the next stage of its run
+    std::deque<MsgData> m_waiting;   // host commands held back, in posting order; payloads owned
 };

@@ -15,10 +15,13 @@ import java.util.concurrent.locks.ReentrantLock;
 import javax.imageio.ImageIO;
 
 /**
- * The host services the engine calls back: decoding photos with javax.imageio into direct memory in
- * the collage's pixel format, faces from a table the caller supplies, orientations likewise, and the
- * response codes, which are recorded so that a caller can wait for one. Engine callbacks arrive on
- * the engine's worker thread; everything here is safe to call from any thread.
+ * The plain-Java host services the engine calls back: decoding photos with javax.imageio into direct
+ * memory in the collage's pixel format, faces and orientations from tables the caller supplies, and
+ * the response codes, which are recorded so that a caller can wait for one. It suits tests and hosts
+ * that bring their own decoder and face detector; {@link NativeHostServices} extends it with the
+ * project's native decoders, orientation and face search. The responses, the canvas and the
+ * placement records are handled here for both. Engine callbacks arrive on the engine's worker
+ * thread; everything here is safe to call from any thread.
  */
 public class AndroidApiCalls {
     /** Host pixel formats as the configuration names them. */
@@ -32,6 +35,7 @@ public class AndroidApiCalls {
     private final Map<String, FaceRect[]> faces = new HashMap<>();
     private final Map<String, Integer> orientations = new HashMap<>();
     private final Map<Integer, NativeBuffer> decoded = new HashMap<>();
+    private final Map<String, NativeBuffer> latestByPath = new HashMap<>();
     private final List<Integer> responses = new ArrayList<>();
     private final List<String> decodedPaths = new ArrayList<>();
     private Savedbuffer canvas;
@@ -43,7 +47,12 @@ public class AndroidApiCalls {
         this.pixelFormat = pixelFormat;
     }
 
-    /** Faces FaceDetect reports for {@code path}; null makes it report null. */
+    /**
+     * Faces FaceDetect reports for {@code path}, in pixels of the photo as the engine holds it
+     * (decoded and turned upright); null makes it report null. For this plain-Java host only, which
+     * detects no faces itself: a host with its own detector passes its results here, and
+     * {@link NativeHostServices} finds them with the native face search instead.
+     */
     public void setFaces(String path, FaceRect[] rects) {
         lock.lock();
         try {
@@ -53,6 +62,11 @@ public class AndroidApiCalls {
         }
     }
 
+    /**
+     * The clockwise turn in degrees that GetOrientation reports for {@code path} (0 when none is set).
+     * For this plain-Java host only, which reads no EXIF or HEIF orientation itself;
+     * {@link NativeHostServices} reads it from the file.
+     */
     public void setOrientation(String path, int degrees) {
         lock.lock();
         try {
@@ -77,13 +91,53 @@ public class AndroidApiCalls {
         ByteBuffer pixels = PixelPacker.pack(image, pixelFormat);
         lock.lock();
         try {
-            NativeBuffer buffer = new NativeBuffer(pixels, nextKey++, image.getWidth(), image.getHeight());
+            return keepDecoded(path, new NativeBuffer(pixels, nextKey++, image.getWidth(), image.getHeight()));
+        } finally {
+            lock.unlock();
+        }
+    }
+
+    /** Records a photo decoded for the collage under its key; returns it. */
+    protected final NativeBuffer keepDecoded(String path, NativeBuffer buffer) {
+        lock.lock();
+        try {
             decoded.put(buffer.getBufferKey(), buffer);
+            latestByPath.put(path, buffer);
             decodedPaths.add(path);
             return buffer;
         } finally {
             lock.unlock();
         }
+    }
+
+    /** Forgets every decoded photo, whose memory may no longer be read. */
+    protected final void forgetDecoded() {
+        lock.lock();
+        try {
+            decoded.clear();
+            latestByPath.clear();
+        } finally {
+            lock.unlock();
+        }
+    }
+
+    /** The photo decoded last from {@code path}, or null. */
+    protected final NativeBuffer lastDecoded(String path) {
+        lock.lock();
+        try {
+            return latestByPath.get(path);
+        } finally {
+            lock.unlock();
+        }
+    }
+
+    /**
+     * The faces of the photo the engine holds under {@code key}, now {@code width} x {@code height}
+     * pixels (turned upright in place after the decode). The engine asks this; the plain-Java host
+     * answers what {@link #FaceDetect(String)} reports.
+     */
+    public Object[] FaceDetect(String path, int key, int width, int height) {
+        return FaceDetect(path);
     }
 
     public Object[] FaceDetect(String path) {
@@ -216,9 +270,9 @@ public class AndroidApiCalls {
 
     /** Forgets every decoded photo and the canvas: the end of a collage. */
     public void releaseAll() {
+        forgetDecoded();
         lock.lock();
         try {
-            decoded.clear();
             canvas = null;
         } finally {
             lock.unlock();

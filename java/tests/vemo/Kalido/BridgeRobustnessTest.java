@@ -175,16 +175,22 @@ public final class BridgeRobustnessTest extends JvmCase {
         check(create(api, tall, photos(3)).handle == 0, "a negative height is refused");
         check(api.responses().isEmpty(), "refused requests are never answered");
 
-        String[][] unusable = {null, {}, {missing(), missing()}, {photo(0), missing(), photo(1)}};
-        for (String[] files : unusable) {
-            String what = files == null ? "no file array" : files.length + " files, some missing";
+        String[][] tooFew = {null, {}, {photo(0)}};
+        for (String[] files : tooFew) {
+            String what = files == null ? "no file array" : files.length + " files for two photos shown";
+            check(create(api, new CollageConfig(2, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files).handle == 0,
+                  what + " is refused at once");
+        }
+        check(create(api, new CollageConfig(20, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), photos(2)).handle == 0,
+              "twenty photos shown of two files is refused at once");
+        check(api.responses().isEmpty(), "refused requests are never answered");
+        String[][] missingPhotos = {{missing(), missing()}, {photo(0), missing(), photo(1)}};
+        for (String[] files : missingPhotos) {
+            String what = files.length + " files, some missing";
             Started collage = create(api, new CollageConfig(2, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), files);
             check(collage.handle != 0 && collage.answer == 6, what + " is accepted and answers 6");
             deInit(api, collage.handle, what);
         }
-        Started tooMany = create(api, new CollageConfig(20, WIDTH, HEIGHT, AndroidApiCalls.ARGB8888), photos(2));
-        check(tooMany.handle != 0 && tooMany.answer == 6, "twenty photos shown of two files answers 6");
-        deInit(api, tooMany.handle, "twenty of two");
 
         int[][] canvases = {{1, 1}, {2, 10000}, {10000, 2}};
         for (int[] canvas : canvases) {
