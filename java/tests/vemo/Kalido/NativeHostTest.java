@@ -112,12 +112,12 @@ public final class NativeHostTest extends JvmCase {
         return m.find() ? m.group(1) : "?";
     }
 
-    /** Runs {@code plexa create FILES... --json} and reads its records and detected faces per path. */
+    /** Runs {@code plexa create FILES... --layout grid --json} (the Java configuration's default layout) and reads its records and detected faces per path. */
     private void runTool(String[] files, Map<String, String> records, Map<String, String> faces) throws Exception {
         List<String> command = new ArrayList<>(Arrays.asList(System.getProperty("plexa.tool"), "create"));
         command.addAll(Arrays.asList(files));
         command.addAll(Arrays.asList("-o", new File(workDir, "tool.jpg").getPath(), "--size", WIDTH + "x" + HEIGHT,
-                                     "--json", "-q"));
+                                     "--layout", "grid", "--json", "-q"));
         Process tool = new ProcessBuilder(command).redirectError(ProcessBuilder.Redirect.INHERIT).start();
         String json = readAll(tool.getInputStream());
         check(tool.waitFor() == 0, "plexa create succeeds");
