@@ -1,4 +1,4 @@
-#include "jnihost/TIVJniNativeHost.h"
+#include "bridge/nativehost/TIVJniNativeHost.h"
 
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"

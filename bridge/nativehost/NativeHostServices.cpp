@@ -13,7 +13,7 @@
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
-#include "jnihost/TIVJniNativeHost.h"
+#include "bridge/nativehost/TIVJniNativeHost.h"
 
 namespace {
 
