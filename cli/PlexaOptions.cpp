@@ -161,6 +161,14 @@ bool CheckCreate(const std::vector<std::string>& operands, PlexaOptions& options
     return true;
 }
 
+// A pan by (0, 0) or a zoom by 0 would leave the collage as it is.
+bool NothingToChange(const PlexaOptions& options, std::string& error) {
+    const std::vector<int>& n = options.numbers;
+    const bool still = (options.command == "pan" && n[1] == 0 && n[2] == 0) || (options.command == "zoom" && n[1] == 0);
+    if (still) error = options.command + " by 0: nothing to change";
+    return still;
+}
+
 bool CheckEdit(const std::vector<std::string>& operands, PlexaOptions& options, std::string& error) {
     const EditShape shape = kEdits.at(options.command);
     const size_t expected = 1 + shape.numbers + (shape.photo ? 1 : 0);
@@ -174,7 +182,7 @@ bool CheckEdit(const std::vector<std::string>& operands, PlexaOptions& options, 
         options.numbers.push_back(value);
     }
     if (shape.photo) options.photos = {operands.back()};
-    return true;
+    return !NothingToChange(options, error);
 }
 
 }  // namespace

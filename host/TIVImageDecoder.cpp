@@ -1,11 +1,14 @@
 #include "host/TIVImageDecoder.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <exception>
 
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
+#include "core/TIVRegularFile.h"
 #include "host/TIVDecodeLimits.h"
 #include "host/TIVHeifDecoder.h"
 #include "host/TIVImgcodecsModule.h"
@@ -14,10 +17,16 @@
 
 namespace {
 
+// A regular file that can be opened for reading. A FIFO, a folder or a device
+// is refused (and named in the log) before any reader opens it: opening a FIFO
+// without a writer would wait forever.
 bool Readable(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file) std::fclose(file);
-    return file != nullptr;
+    int fd = -1;
+    const TIVRegularFile::Result opened = TIVRegularFile::Open(path, O_RDONLY, &fd);
+    if (opened == TIVRegularFile::kNotRegular)
+        TIVDebugMsgException("NativeHost: %s is not a regular file", path);
+    if (fd >= 0) close(fd);
+    return opened == TIVRegularFile::kOpened;
 }
 
 enum class PhotoKind { kUnreadable, kHeif, kPng, kJpeg, kOther };

@@ -155,7 +155,7 @@ TEST(PlexaTool, ErrorsAreOneClearLineAndLeaveNothingBehind) {
         std::string message;
     } cases[] = {
         {{"create", two[0], work / "missing.jpg", "-o", work / "o.jpg"}, 1, "photo '" + work / "missing.jpg" + "' does not exist"},
-        {{"create", two[0], "/tmp", "-o", work / "o.jpg"}, 1, "photo '/tmp' cannot be read"},
+        {{"create", two[0], "/tmp", "-o", work / "o.jpg"}, 1, "photo '/tmp' is not a regular file"},
         {{"create", two[0], work / "notes.jpg", "-o", work / "keep.jpg", "--no-faces"}, 1,
          "cannot decode photo '" + work / "notes.jpg" + "'"},
         {{"create", two[0], "-o", work / "o.jpg"}, 2, "at least two photos are needed"},
