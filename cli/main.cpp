@@ -96,6 +96,18 @@ int Info(const PlexaOptions& options) {
     return 0;
 }
 
+// True when every position the edit names is one of the `shown` photos.
+bool CheckPositions(const PlexaOptions& options, int shown, std::string& error) {
+    for (int i = 0; i < options.positions; ++i) {
+        if (options.numbers[i] < shown) continue;
+        error = options.command + ": there is no photo at position " + std::to_string(options.numbers[i]) + " of '" +
+                options.file + "': it shows " + std::to_string(shown) + " photos (positions 0 to " +
+                std::to_string(shown - 1) + ")";
+        return false;
+    }
+    return true;
+}
+
 // The checks of an edit's files before any work: the output must be writable
 // and no photo of the collage; the new photo readable and not the collage.
 bool CheckEditFiles(const PlexaOptions& options, const std::string& output, const std::vector<std::string>& stored,
@@ -126,7 +138,9 @@ int Edit(PlexaOptions options) {
     std::vector<std::string> stored;
     if (!StoredPhotos(options.file, stored, error)) return Fail(1, error);
     const std::string output = options.output.empty() ? options.file : options.output;
-    if (!CheckEditFiles(options, output, stored, error)) return Fail(1, error);
+    if (!CheckPositions(options, static_cast<int>(stored.size()), error) ||
+        !CheckEditFiles(options, output, stored, error))
+        return Fail(1, error);
     options.photos = AbsolutePhotos(options.photos);
     CollageRun run;
     if (!run.Load(options.file, error) || !run.Edit(options, error) || !run.Save(output, error))
