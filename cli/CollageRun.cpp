@@ -165,12 +165,12 @@ bool CollageRun::Save(const std::string& path, std::string& error) {
     const bool replacing = stat(target.c_str(), &before) == 0;
     TemporaryFile::RemoveAbandoned(target);
     TemporaryFile temporary(TemporaryFile::NameBeside(target));
-    if (TIVImageWriter::Write(m_response.Canvas(), temporary.Path().c_str()) != 1) {
+    if (TIVImageWriter::WriteDirectly(m_response.Canvas(), temporary.Path().c_str()) != 1) {
         error = "cannot write '" + path + "' (use a .jpg or .png name in a writable folder)";
         return false;
     }
-    std::string block = temporary.Path();
-    if (m_engine->SaveROIInfo(&block[0]) != 1 ||
+    std::string block = temporary.Path(), name = FileIdentity::Absolute(path);
+    if (m_engine->SaveROIInfoAs(&block[0], &name[0]) != 1 ||
         !Await(TIV_RESPONSE_SAVE_ROI_INFO_DONE, "saving the collage description", error))
         return false;
     if ((replacing && chmod(temporary.Path().c_str(), before.st_mode & 07777) != 0) ||

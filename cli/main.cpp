@@ -118,13 +118,13 @@ bool CheckEditFiles(const PlexaOptions& options, const std::string& output, cons
     }
     if (!CheckPhotos(options.photos, error)) return false;
     for (const std::string& photo : options.photos) {
-        if (FileIdentity::Same(photo, options.file) || FileIdentity::Same(photo, output)) {
-            error = "the photo '" + photo + "' is the collage itself: a collage cannot show itself";
-            return false;
-        }
+        if (!FileIdentity::Same(photo, options.file)) continue;
+        error = "the photo '" + photo + "' is the collage itself: a collage cannot show itself";
+        return false;
     }
-    return !OverwritesPhoto(output, stored, error) &&
-           FileIdentity::CheckWritable(FileIdentity::Resolved(output), error);
+    std::vector<std::string> photos = stored;
+    photos.insert(photos.end(), options.photos.begin(), options.photos.end());
+    return !OverwritesPhoto(output, photos, error) && FileIdentity::CheckWritable(FileIdentity::Resolved(output), error);
 }
 
 // Loads a saved collage, decodes its photos again, applies one edit and writes

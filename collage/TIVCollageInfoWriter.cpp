@@ -205,7 +205,7 @@ void WriteModel(BlockWriter& out, TIVImageAnalysisInfo* info) {
 }  // namespace
 
 int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* config,
-                                         const char* path) {
+                                         const char* path, const char* name) {
     if (!info || !config || !path) return -1;
     const int requested = ConfigNumber(config, TIV_CONFIG_NUM_OUTPUT_IMAGES);
     const int shown = requested > 0 ? requested : 0;
@@ -225,7 +225,7 @@ int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* 
     }
     BlockWriter out(file);
     WriteShownImages(out, info, shown);
-    WriteConfig(out, config, path);
+    WriteConfig(out, config, name ? name : path);
     WriteModel(out, info);
     out.Value(static_cast<int>(file.TIVFileTell() - start));
     out.Marker();

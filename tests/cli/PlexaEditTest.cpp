@@ -1,100 +1,13 @@
 // Editing a saved collage with the plexa tool: every edit loads FILE, decodes its
 // photos again, applies the change and writes image and description back.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "MiniJson.h"
-#include "ProcessRunner.h"
-
-namespace {
-
-const std::string kPhotos = PLEXA_SAMPLE_PHOTOS;
-// The description block ends with its 4-byte length, a separator and the 25-byte marker.
-constexpr size_t kFooterBytes = 30;
-
-ProcessResult Plexa(std::vector<std::string> args) { return RunProcess(PLEXA_TOOL, args); }
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Copy(const std::string& from, const std::string& to) {
-    std::ofstream(to, std::ios::binary) << Bytes(from);
-}
-
-// The image the file holds in front of its description block, decoded.
-cv::Mat ImagePart(const std::string& path) {
-    const std::string bytes = Bytes(path);
-    if (bytes.size() < kFooterBytes || bytes.compare(bytes.size() - 25, 25, "COLLAGE_21061981_15011982") != 0)
-        return cv::Mat();
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - kFooterBytes + i])) << (8 * i);
-    if (length + kFooterBytes > bytes.size()) return cv::Mat();
-    const std::vector<unsigned char> image(bytes.begin(), bytes.end() - kFooterBytes - length);
-    return cv::imdecode(image, cv::IMREAD_COLOR);
-}
-
-JsonValue Info(const std::string& file) {
-    const ProcessResult run = Plexa({"info", file, "--json"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return ParseJson(run.out);
-}
-
-std::vector<std::string> ShownPaths(const JsonValue& info) {
-    std::vector<std::string> paths;
-    for (const JsonValue& image : info["images"].items) paths.push_back(image["path"].text);
-    return paths;
-}
-
-class PlexaEdit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/plexa-edit-XXXXXX";
-        m_dir = mkdtemp(name);
-        for (const char* photo : {"messi5.jpg", "fruits.jpg", "building.jpg", "home.jpg", "butterfly.jpg"})
-            Copy(kPhotos + "/" + photo, Path(photo));
-        m_collage = Path("collage.jpg");
-        const ProcessResult run = Plexa({"create", Path("messi5.jpg"), Path("fruits.jpg"), Path("building.jpg"),
-                                         "--size", "360x640", "-q", "-o", m_collage});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-    }
-    void TearDown() override {
-        for (const char* f : {"messi5.jpg", "fruits.jpg", "building.jpg", "home.jpg", "butterfly.jpg", "collage.jpg",
-                              "copy.png"})
-            std::remove(Path(f).c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
-
-    // Runs one edit on the collage and checks the file it leaves.
-    JsonValue Edit(std::vector<std::string> args) {
-        const ProcessResult run = Plexa(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
-        const cv::Mat image = ImagePart(m_collage);
-        EXPECT_FALSE(image.empty()) << "after " << args[0];
-        EXPECT_EQ(image.cols, 360) << "after " << args[0];
-        EXPECT_EQ(image.rows, 640) << "after " << args[0];
-        return Info(m_collage);
-    }
-
-    std::string m_dir, m_collage;
-};
-
-}  // namespace
+#include "PlexaEditFixture.h"
 
 TEST_F(PlexaEdit, EveryEditRewritesTheCollageAndItsDescription) {
     const JsonValue created = Info(m_collage);
@@ -148,8 +61,8 @@ TEST_F(PlexaEdit, RefusedEditsLeaveTheFileUntouched) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"swap", m_collage, "0", "7"}, "swap was refused"},
-        {{"delete", m_collage, "5"}, "delete was refused"},
+        {{"swap", m_collage, "0", "7"}, "there is no photo at position 7"},
+        {{"delete", m_collage, "5"}, "there is no photo at position 5"},
         {{"replace", m_collage, "0", Path("nothing.jpg")}, "does not exist"},
         {{"swap", Path("messi5.jpg"), "0", "1"}, "holds no readable collage description"},
     };
