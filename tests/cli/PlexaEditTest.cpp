@@ -73,3 +73,31 @@ TEST_F(PlexaEdit, RefusedEditsLeaveTheFileUntouched) {
     }
     EXPECT_EQ(Bytes(m_collage), original);
 }
+
+// Positions are checked against the collage before any photo is decoded.
+TEST_F(PlexaEdit, PositionsOutsideTheCollageAreRefusedWithItsSize) {
+    const ProcessResult run = Plexa({"pan", m_collage, "2147483647", "4", "4"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("there is no photo at position 2147483647 of '" + m_collage +
+                           "': it shows 3 photos (positions 0 to 2)"),
+              std::string::npos)
+        << run.err;
+}
+
+// Edits change the photos shown but not the files the collage was made of:
+// the count shown stays true however many photos are added.
+TEST_F(PlexaEdit, TheShownCountAddsUpAfterAdds) {
+    for (const char* photo : {"home.jpg", "butterfly.jpg", "home.jpg"})
+        ASSERT_EQ(Plexa({"add", m_collage, Path(photo), "-q"}).exitCode, 0);
+    const ProcessResult info = Plexa({"info", m_collage});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("6 of 6 photos shown"), std::string::npos) << info.out;
+    ASSERT_EQ(Plexa({"delete", m_collage, "0", "-q"}).exitCode, 0);
+    const std::string after = Plexa({"info", m_collage}).out;
+    int shown = 0, known = 0;
+    const size_t at = after.find(" photos shown");
+    ASSERT_NE(at, std::string::npos) << after;
+    ASSERT_EQ(std::sscanf(after.substr(after.rfind(", ", at) + 2).c_str(), "%d of %d", &shown, &known), 2) << after;
+    EXPECT_EQ(shown, 5);
+    EXPECT_GE(known, shown);
+}
