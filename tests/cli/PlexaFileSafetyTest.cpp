@@ -19,6 +19,7 @@
 
 #include "PlexaEditFixture.h"
 #include "SpecialFiles.h"
+#include "cli/CollageRun.h"
 
 namespace {
 
@@ -266,4 +267,34 @@ TEST_F(PlexaEdit, AbsolutePhotoPathsAndTheFinalNameAreStored) {
     EXPECT_EQ(edited.exitCode, 0) << edited.err;
     EXPECT_EQ(Info(collage)["config"]["out_file"].text, collage);
     ASSERT_EQ(chdir(previous), 0);
+}
+
+// Collages made before photo paths were stored absolute hold them as typed,
+// relative to the folder the tool ran in: from that folder they still load
+// and can be edited.
+TEST_F(PlexaEdit, ACollageStoringRelativePathsStillLoadsAndEdits) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(m_dir.c_str()), 0);
+    {
+        PlexaOptions options;
+        options.width = 360;
+        options.height = 640;
+        options.faces = false;
+        options.photos = {"messi5.jpg", "fruits.jpg"};
+        options.count = 2;
+        CollageRun run;
+        std::string error;
+        ASSERT_TRUE(run.Create(options, error)) << error;
+        ASSERT_TRUE(run.Save("old.jpg", error)) << error;
+    }
+    const std::vector<std::string> stored = ShownPaths(Info("old.jpg"));
+    const ProcessResult edited = Plexa({"swap", "old.jpg", "0", "1", "-q"});
+    const std::vector<std::string> after = ShownPaths(Info("old.jpg"));
+    ASSERT_EQ(chdir(previous), 0);
+    EXPECT_EQ(edited.exitCode, 0) << edited.err;
+    std::vector<std::string> sorted = stored;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"fruits.jpg", "messi5.jpg"}));
+    EXPECT_EQ(after, (std::vector<std::string>{stored[1], stored[0]}));
 }
