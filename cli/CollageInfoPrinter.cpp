@@ -1,7 +1,9 @@
 #include "cli/CollageInfoPrinter.h"
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "cli/CollageJson.h"
 #include "cli/JsonWriter.h"
@@ -152,14 +154,32 @@ std::string RectText(const TIVImgWindowDimension* r) {
     return text;
 }
 
+// The photos the collage was made from and has been given since: the files it
+// was created with, and every shown photo beyond them (added or put in place of
+// another), counted as often as it is shown. Edits change the shown photos but
+// not the stored file list, so the configuration's own counts do not add up.
+int KnownPhotos(TIVConfig& c, const TIVImageAnalysisInfo& model) {
+    std::map<std::string, int> given;
+    TIVCollectionUtility* files = List(c, TIV_CONFIG_FILE_LIST);
+    for (int i = 0; i < Count(files); ++i) ++given[At<TIVString>(files, i)->m_pString];
+    int known = Count(files);
+    std::map<std::string, int> shown;
+    for (int i = 0; i < Count(model.m_pImgInfoList); ++i) {
+        const char* path = At<TIVImageInfoUnit>(model.m_pImgInfoList, i)->m_pFilePath;
+        const std::string name = path ? path : "";
+        if (++shown[name] > given[name]) ++known;
+    }
+    return known;
+}
+
 std::string Text(TIVConfig& c, const TIVImageAnalysisInfo& model) {
     static const char* kFormats[] = {"RGB565", "RGB888", "ARGB8888", "GREY8", "YUV420P"};
     const int format = Int(c, TIV_CONFIG_PIXEL_FORMAT);
     std::string out = "canvas " + std::to_string(Int(c, TIV_CONFIG_COLLAGE_WIDTH)) + "x" +
                       std::to_string(Int(c, TIV_CONFIG_COLLAGE_HEIGHT)) + " " +
                       (format >= 0 && format <= 4 ? kFormats[format] : "?") + ", " +
-                      std::to_string(Int(c, TIV_CONFIG_NUM_OUTPUT_IMAGES)) + " of " +
-                      std::to_string(Int(c, TIV_CONFIG_NUM_INPUT_IMAGES)) + " photos shown; blending " +
+                      std::to_string(Count(model.m_pImgInfoList)) + " of " +
+                      std::to_string(KnownPhotos(c, model)) + " photos shown; blending " +
                       (Bool(c, TIV_CONFIG_STITCHING) ? "on" : "off") + ", faces " +
                       (Bool(c, TIV_CONFIG_FACE_DETECTION) ? "on" : "off") + ", random placement " +
                       (Bool(c, TIV_CONFIG_RANDOM_PLACEMENT) ? "on" : "off") + ", layout " +

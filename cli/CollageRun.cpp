@@ -1,11 +1,15 @@
 #include "cli/CollageRun.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/CollageInfoPrinter.h"
+#include "cli/EngineFailure.h"
+#include "cli/FileIdentity.h"
+#include "cli/TemporaryFile.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVConfig.h"
@@ -59,17 +63,6 @@ std::vector<TIVPrefetchPhoto> PrefetchPhotos(const std::vector<std::string>& pat
     return photos;
 }
 
-// A temporary name beside `path` with the same extension (the writer encodes by it).
-std::string TemporaryBeside(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    const std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                                      ? path.substr(dot) : "";
-    const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    return dir + "." + base + ".plexa-" + std::to_string(getpid()) + extension;
-}
-
 }  // namespace
 
 CollageRun::CollageRun(bool prefetch)
@@ -85,25 +78,18 @@ CollageRun::~CollageRun() {
 }
 
 std::string CollageRun::DecodeFailure() const {
-    const std::vector<std::string> failed = m_observed.FailedDecodes();
-    return failed.empty() ? "" : "cannot decode photo '" + failed.front() + "'";
+    const std::vector<std::string> failed = m_observed.DecodeFailures();
+    return failed.empty() ? "" : failed.front();
 }
 
 bool CollageRun::Await(int expected, const std::string& what, std::string& error) {
     const int code = m_response.WaitForFinal();
+    const std::string reason = EngineFailure::Take(code);
     if (code == expected) return true;
     const std::string decode = DecodeFailure();
-    if (!decode.empty()) {
-        error = decode;
-    } else if (code == -1) {
-        error = what + ": the engine did not answer";
-    } else if (code == TIV_RESPONSE_STITCHING_FAILED) {
-        error = what + ": the photos could not be pasted onto the canvas";
-    } else if (code == TIV_RESPONSE_EDITING_OPERATION_FAILED) {
-        error = what + " was refused: a position outside the collage (they count from 0), or nothing to change";
-    } else {
-        error = what + " failed (engine answer " + std::to_string(code) + ")";
-    }
+    if (!decode.empty()) error = decode;
+    else if (code == TIV_RESPONSE_EDITING_OPERATION_FAILED) error = what + " was refused: " + reason;
+    else error = what + " failed: " + reason;
     return false;
 }
 
@@ -175,18 +161,24 @@ bool CollageRun::Edit(const PlexaOptions& options, std::string& error) {
 }
 
 bool CollageRun::Save(const std::string& path, std::string& error) {
-    const std::string temporary = TemporaryBeside(path);
-    if (TIVImageWriter::Write(m_response.Canvas(), temporary.c_str()) != 1) {
+    const std::string target = FileIdentity::Resolved(path);
+    struct stat before;
+    const bool replacing = stat(target.c_str(), &before) == 0;
+    TemporaryFile::RemoveAbandoned(target);
+    TemporaryFile temporary(TemporaryFile::NameBeside(target));
+    if (TIVImageWriter::WriteDirectly(m_response.Canvas(), temporary.Path().c_str()) != 1) {
         error = "cannot write '" + path + "' (use a .jpg or .png name in a writable folder)";
         return false;
     }
-    std::string block = temporary;
-    const bool saved = m_engine->SaveROIInfo(&block[0]) == 1 &&
-                       Await(TIV_RESPONSE_SAVE_ROI_INFO_DONE, "saving the collage description", error);
-    if (!saved || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        if (saved) error = "cannot write '" + path + "'";
+    std::string block = temporary.Path(), name = FileIdentity::Absolute(path);
+    if (m_engine->SaveROIInfoAs(&block[0], &name[0]) != 1 ||
+        !Await(TIV_RESPONSE_SAVE_ROI_INFO_DONE, "saving the collage description", error))
+        return false;
+    if ((replacing && chmod(temporary.Path().c_str(), before.st_mode & 07777) != 0) ||
+        std::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+        error = "cannot write '" + path + "'";
         return false;
     }
+    temporary.Kept();
     return true;
 }

@@ -33,7 +33,9 @@ public:
     // Applies one edit of `options` (swap, pan, zoom, replace, add, delete).
     bool Edit(const PlexaOptions& options, std::string& error);
     // Writes the canvas to `path` (JPEG or PNG by extension) with the collage's
-    // description appended; through a temporary file renamed only when complete.
+    // description appended; through a temporary file renamed only when complete
+    // (see TemporaryFile). A symbolic link is written through to its target,
+    // and a file replaced keeps its mode.
     bool Save(const std::string& path, std::string& error);
 
     TIVCollectionUtility* Placements() const { return m_response.Placements(); }

@@ -1,13 +1,37 @@
 #include "cli/ObservedHost.h"
 
+#include <algorithm>
+
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 
+namespace {
+
+bool TooThin(int width, int height) {
+    const int shorter = std::min(width, height), longer = std::max(width, height);
+    return shorter < ObservedHost::kMinSide || longer / shorter > ObservedHost::kMaxAspect;
+}
+
+// The wrapper goes; its pixels stay in the host's store until the collage ends.
+void Drop(TIVBuffer* buffer) {
+    buffer->SetBufferPointer(nullptr);
+    delete buffer;
+}
+
+}  // namespace
+
 TIVBuffer* ObservedHost::DecodeFile(const char* path, void* context, e_TIVBufferPixelFormat format) {
     TIVBuffer* buffer = m_inner.DecodeFile(path, context, format);
+    const std::string named = "photo '" + std::string(path ? path : "") + "'";
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!buffer) {
-        m_failed.push_back(path ? path : "");
+        m_failed.push_back("cannot decode " + named);
+        return nullptr;
+    }
+    if (TooThin(buffer->GetBufferWidth(), buffer->GetBufferHeight())) {
+        m_failed.push_back(named + " is " + std::to_string(buffer->GetBufferWidth()) + "x" +
+                           std::to_string(buffer->GetBufferHeight()) + " pixels: too thin to show in a collage");
+        Drop(buffer);
         return nullptr;
     }
     ObservedImage& image = m_images[buffer->GetKey()];
@@ -41,7 +65,7 @@ ObservedImage ObservedHost::Image(int key) const {
     return it == m_images.end() ? ObservedImage() : it->second;
 }
 
-std::vector<std::string> ObservedHost::FailedDecodes() const {
+std::vector<std::string> ObservedHost::DecodeFailures() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_failed;
 }

@@ -11,14 +11,16 @@
 
 namespace {
 
-// Operands each edit takes after FILE: how many numbers, then whether a photo follows.
+// Operands each edit takes after FILE: how many numbers (the first `positions`
+// of them photo positions), then whether a photo follows.
 struct EditShape {
     int numbers;
+    int positions;
     bool photo;
 };
 const std::map<std::string, EditShape> kEdits = {
-    {"swap", {2, false}}, {"pan", {3, false}}, {"zoom", {2, false}},
-    {"replace", {1, true}}, {"add", {0, true}}, {"delete", {1, false}},
+    {"swap", {2, 2, false}}, {"pan", {3, 1, false}}, {"zoom", {2, 1, false}},
+    {"replace", {1, 1, true}}, {"add", {0, 0, true}}, {"delete", {1, 1, false}},
 };
 
 bool ParseInt(const std::string& text, int& value) {
@@ -168,6 +170,9 @@ bool CheckCreate(const std::vector<std::string>& operands, PlexaOptions& options
     if (options.photos.size() < 2) return Refuse(error, "at least two photos are needed");
     if (options.output.empty()) return Refuse(error, "no output file: give -o OUT.jpg or -o OUT.png");
     const int given = static_cast<int>(options.photos.size());
+    if (given > kMaxPhotos)
+        return Refuse(error, std::to_string(given) + " photos given: a collage is made of at most " +
+                                 std::to_string(kMaxPhotos));
     if (options.count == 0) options.count = std::min(given, kDefaultMaxShown);
     if (options.count < 2 || options.count > given)
         return Refuse(error, "bad --count " + std::to_string(options.count) + ": expected 2 to " + std::to_string(given) +
@@ -175,6 +180,14 @@ bool CheckCreate(const std::vector<std::string>& operands, PlexaOptions& options
     if (options.rotations.size() > options.photos.size())
         return Refuse(error, "--rotate gives more angles than there are photos");
     return true;
+}
+
+// A pan by (0, 0) or a zoom by 0 would leave the collage as it is.
+bool NothingToChange(const PlexaOptions& options, std::string& error) {
+    const std::vector<int>& n = options.numbers;
+    const bool still = (options.command == "pan" && n[1] == 0 && n[2] == 0) || (options.command == "zoom" && n[1] == 0);
+    if (still) error = options.command + " by 0: nothing to change";
+    return still;
 }
 
 bool CheckEdit(const std::vector<std::string>& operands, PlexaOptions& options, std::string& error) {
@@ -187,10 +200,14 @@ bool CheckEdit(const std::vector<std::string>& operands, PlexaOptions& options, 
         int value;
         if (!ParseInt(operands[1 + i], value))
             return Refuse(error, "bad number '" + operands[1 + i] + "' for " + options.command);
+        if (i < shape.positions && value < 0)
+            return Refuse(error, "bad position " + operands[1 + i] + " for " + options.command +
+                                     ": positions count from 0");
         options.numbers.push_back(value);
     }
+    options.positions = shape.positions;
     if (shape.photo) options.photos = {operands.back()};
-    return true;
+    return !NothingToChange(options, error);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ struct PlexaOptions {
     std::string output;                // -o OUT (create, demo; edits write over FILE without it)
     std::string file;                  // info and edits: the saved collage
     std::vector<int> numbers;          // edits: positions and amounts, in the command's order
+    int positions = 0;                 // edits: how many of `numbers`, from the first, are positions
     int width = 1080;
     int height = 1920;
     int count = 0;                     // photos shown; 0 = all given, at most kDefaultMaxShown
@@ -29,6 +30,9 @@ struct PlexaOptions {
 };
 
 constexpr int kDefaultMaxShown = 9;
+// The most photos a collage is made from: the layout's work grows with the cube
+// of the photos shown (400 take seconds, 1000 minutes), so more are refused.
+constexpr int kMaxPhotos = 100;
 
 // Fills `options` from the arguments after the program name; false with a
 // one-line `error` when they do not form a valid command.

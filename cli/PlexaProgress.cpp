@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "cli/EngineFailure.h"
 
 #include "core/TIVLoggerUtility.h"
 
@@ -34,8 +39,28 @@ void ReportStage(const char* line) {
     }
 }
 
+// One warning line per damaged photo the decoder names, however often it is decoded.
+void ReportDamage(const char* line) {
+    static const char kDamaged[] = "CoreException:NativeHost: photo ";
+    static const char kEnd[] = " is damaged or cut short";
+    if (std::strncmp(line, kDamaged, sizeof kDamaged - 1) != 0) return;
+    const char* end = std::strstr(line, kEnd);
+    if (!end) return;
+    const std::string path(line + sizeof kDamaged - 1, end);
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (reported.insert(path).second)
+        std::fprintf(stderr, "plexa: warning: photo '%s' is damaged or cut short: its missing part is grey\n",
+                     path.c_str());
+}
+
 void Route(int, const char* tag, const char* line) {
-    if (!gQuiet) ReportStage(line);
+    EngineFailure::Note(line);
+    if (!gQuiet) {
+        ReportStage(line);
+        ReportDamage(line);
+    }
     const int verbosity = gVerbosity;
     const bool exception = std::strncmp(line, "CoreException:", 14) == 0;
     if (verbosity >= 2 || (verbosity == 1 && exception)) std::fprintf(stderr, "%s: %s\n", tag, line);

@@ -1,6 +1,7 @@
 // Routes the engine's log lines while the tool runs: one progress line per
-// pipeline stage with its time (unless quiet), the engine's exception lines
-// with -v and every line with -vv, all on standard error. Process-wide.
+// pipeline stage with its time and one warning per damaged photo (unless
+// quiet), the engine's exception lines with -v and every line with -vv, all on
+// standard error; every line is also noted for EngineFailure. Process-wide.
 #pragma once
 
 class PlexaProgress {

@@ -214,7 +214,7 @@ void WriteLayoutMode(BlockWriter& out, TIVConfig* config) {
 }  // namespace
 
 int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* config,
-                                         const char* path) {
+                                         const char* path, const char* name) {
     if (!info || !config || !path) return -1;
     const int requested = ConfigNumber(config, TIV_CONFIG_NUM_OUTPUT_IMAGES);
     const int shown = requested > 0 ? requested : 0;
@@ -234,7 +234,7 @@ int TIVCollageInfoWriter::TIVAppendBlock(TIVImageAnalysisInfo* info, TIVConfig* 
     }
     BlockWriter out(file);
     WriteShownImages(out, info, shown);
-    WriteConfig(out, config, path);
+    WriteConfig(out, config, name ? name : path);
     WriteModel(out, info);
     WriteLayoutMode(out, config);
     out.Value(static_cast<int>(file.TIVFileTell() - start));

@@ -59,7 +59,9 @@ public:
     int DoDeleteImage(TIVImageAnalysisInfo* info, int index);
 
     // Collage-info file appended to an image file.
-    int DoSaveRoiInfo(TIVImageAnalysisInfo* info, const char* path);
+    // Appends the collage-info block to `path`, recording `name` (null: `path`)
+    // as the collage's file.
+    int DoSaveRoiInfo(TIVImageAnalysisInfo* info, const char* path, const char* name = nullptr);
     int DoLoadRoiInfo(const char* path);
     int DoLoadDecodedBufferData();
 

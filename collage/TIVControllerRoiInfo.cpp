@@ -14,9 +14,9 @@
 #include "pixel/TIVMediaUtility.h"
 #include "roi/TIVROISelector.h"
 
-int TIVController::DoSaveRoiInfo(TIVImageAnalysisInfo* info, const char* path) {
+int TIVController::DoSaveRoiInfo(TIVImageAnalysisInfo* info, const char* path, const char* name) {
     TIVDebugMsgFlow("DoSaveRoiInfo enter");
-    const int result = TIVCollageInfoWriter::TIVAppendBlock(info, m_pTIVConfig, path);
+    const int result = TIVCollageInfoWriter::TIVAppendBlock(info, m_pTIVConfig, path, name);
     TIVDebugMsgFlow("DoSaveRoiInfo exit");
     return result;
 }

@@ -1,8 +1,12 @@
 #include "core/TIVIOUtility.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <new>
+
+#include "core/TIVRegularFile.h"
 
 namespace {
 // Process-wide counter that numbers the debugging dumps.
@@ -28,7 +32,11 @@ TIVIOUtility::~TIVIOUtility() {
 
 int TIVIOUtility::TIVFileOpen(const char* path, const char* mode) {
     if (m_pFile || !path || !mode) return -2;
-    m_pFile = std::fopen(path, mode);
+    const int flags = TIVRegularFile::FlagsOfMode(mode);
+    int fd = -1;
+    if (flags < 0 || TIVRegularFile::Open(path, flags, &fd) != TIVRegularFile::kOpened) return -2;
+    m_pFile = fdopen(fd, mode);
+    if (!m_pFile) close(fd);
     return m_pFile ? 1 : -2;
 }
 

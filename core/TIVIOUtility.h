@@ -16,6 +16,9 @@ public:
     TIVIOUtility(const TIVIOUtility&) = delete;
     TIVIOUtility& operator=(const TIVIOUtility&) = delete;
 
+    // 1 when `path` was opened with the fopen `mode`; -2 otherwise, and at once
+    // for anything but a regular file (a FIFO, a folder, a device), which is
+    // never waited on or read.
     int TIVFileOpen(const char* path, const char* mode);
     int TIVFileClose();
     int TIVFileSeek(long offset, int whence);

@@ -32,6 +32,15 @@ TIVCollectionUtility* NewReplacePayload(int index, const char* path) {
     return list;
 }
 
+// The file a save writes and the name it stores: a list of two TIVStrings.
+TIVCollectionUtility* NewSavePayload(const char* path, const char* name) {
+    TIVCollectionUtility* list = new TIVCollectionUtility();
+    list->TIVConstruct();
+    list->TIVInsertItem(TIVString::Copy(path));
+    list->TIVInsertItem(TIVString::Copy(name));
+    return list;
+}
+
 }  // namespace
 
 TIVEngineIntf::TIVEngineIntf(TIVResponse* response) : m_pResponse(response), m_pEngineThread(nullptr) {}
@@ -175,20 +184,22 @@ int TIVEngineIntf::DeleteImage(int index) {
     return Post(TIV_EVENT_DELETE_IMAGE, new TivInteger(index));
 }
 
-int TIVEngineIntf::SaveROIInfo(char* path) {
+int TIVEngineIntf::SaveROIInfo(char* path) { return SaveROIInfoAs(path, path); }
+
+int TIVEngineIntf::SaveROIInfoAs(char* path, char* name) {
     if (!m_pEngineThread) {
         TIVDebugMsgFlow("TIVEngineIntf::SaveROIInfo Failed");
         return -2;
     }
-    if (!path) {
+    if (!path || !name) {
         TIVDebugMsgFlow("TIVEngineIntf::SaveROIInfo Failed file path is null");
         return -2;
     }
-    if (IsEmpty(path)) {
+    if (IsEmpty(path) || IsEmpty(name)) {
         TIVDebugMsgFlow("TIVEngineIntf::SaveROIInfo Failed file path is wrong");
         return -2;
     }
-    return Post(TIV_EVENT_SAVE_ROI_INFO, TIVStringUtility::TIVStrdup(path));
+    return Post(TIV_EVENT_SAVE_ROI_INFO, NewSavePayload(path, name));
 }
 
 int TIVEngineIntf::LoadROIInfo(char* path) { return StartLoadWorker(TIV_EVENT_LOAD_ROI_INFO, path); }

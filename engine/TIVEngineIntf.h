@@ -36,6 +36,9 @@ public:
     int AddImage(char* path);
     int DeleteImage(int index);
     int SaveROIInfo(char* path);
+    // Saves into `path` but records `name` as the collage's file, for a host
+    // that writes under a temporary name and renames the file to `name`.
+    int SaveROIInfoAs(char* path, char* name);
     int LoadROIInfo(char* path);
     int LoadROIInfoWoBuffer(char* path);
     int LoadDecodedBufferData();

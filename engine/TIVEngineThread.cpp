@@ -83,6 +83,18 @@ std::mutex& CollageTurns() {
     return turns;
 }
 
+// The file and the stored name of a save payload: a list of two TIVStrings.
+bool SaveArguments(void* data, const char*& path, const char*& name) {
+    TIVCollectionUtility* list = static_cast<TIVCollectionUtility*>(data);
+    if (!list || list->TIVGetCount() < 2) return false;
+    TIVString* file = dynamic_cast<TIVString*>(list->TIVGetAtPosition(0));
+    TIVString* stored = dynamic_cast<TIVString*>(list->TIVGetAtPosition(1));
+    if (!file || !stored) return false;
+    path = file->m_pString;
+    name = stored->m_pString;
+    return true;
+}
+
 }  // namespace
 
 TIVEngineThread::TIVEngineThread() : m_pController(nullptr), m_pTIVConfig(nullptr), m_bRunUnderWay(false) {}
@@ -116,6 +128,8 @@ void TIVEngineThread::TIVReleasePayload(int cmd, void* data) {
             delete static_cast<TivInteger*>(data);
             break;
         case TIV_EVENT_SAVE_ROI_INFO:
+            TIVDeleteList(static_cast<TIVCollectionUtility*>(data));
+            break;
         case TIV_EVENT_LOAD_ROI_INFO:
         case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
             delete[] static_cast<char*>(data);
@@ -273,10 +287,13 @@ void TIVEngineThread::DispatchToController(int cmd, void* data) {
                 return data ? c.DoDeleteImage(info, static_cast<TivInteger*>(data)->m_nValue) : kMissingPayload;
             });
             break;
-        case TIV_EVENT_SAVE_ROI_INFO:
-            Respond(c.DoSaveRoiInfo(info, static_cast<const char*>(data)) == 1 ? TIV_RESPONSE_SAVE_ROI_INFO_DONE
-                                                                               : TIV_RESPONSE_GENERIC_ERROR);
+        case TIV_EVENT_SAVE_ROI_INFO: {
+            const char* path = nullptr;
+            const char* name = nullptr;
+            const bool saved = SaveArguments(data, path, name) && c.DoSaveRoiInfo(info, path, name) == 1;
+            Respond(saved ? TIV_RESPONSE_SAVE_ROI_INFO_DONE : TIV_RESPONSE_GENERIC_ERROR);
             break;
+        }
         default:   // TIV_EVENT_LOAD_DECODED_BUFFER_DATA
             if (c.DoLoadDecodedBufferData() == 1) {
                 Respond(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, c.CreatePlacementInfoList(info));

@@ -39,9 +39,16 @@ int HeifTag(const char* path) {
 
 }  // namespace
 
-int TIVExifOrientation::Degrees(const char* path) {
+int TIVExifOrientation::Tag(const char* path) {
     if (!path) return 0;
     const int tag = TIVHeifDecoder::Recognises(path) ? HeifTag(path)
                                                      : TakeTag(exif_data_new_from_file(path));
-    return tag >= 1 && tag <= 8 ? kDegreesOfTag[tag] : 0;
+    return tag >= 1 && tag <= 8 ? tag : 0;
+}
+
+int TIVExifOrientation::Degrees(const char* path) { return kDegreesOfTag[Tag(path)]; }
+
+bool TIVExifOrientation::Mirrored(const char* path) {
+    const int tag = Tag(path);
+    return tag == 2 || tag == 4 || tag == 5 || tag == 7;
 }

@@ -1,6 +1,8 @@
-// The clockwise rotation that turns a photo upright, as its EXIF Orientation tag
-// defines it: read with libexif, or for a HEIF photo from the rotation and
-// mirroring the file gives its primary image. Stateless; any thread.
+// How a photo is turned upright, as its EXIF Orientation tag defines it: read
+// with libexif, or for a HEIF photo from the rotation and mirroring the file
+// gives its primary image. A mirrored value (2, 4, 5, 7) is a mirror about
+// the vertical axis followed by a clockwise turn: the decoder undoes the
+// mirror (Mirrored) and the engine the turn (Degrees). Stateless; any thread.
 #pragma once
 
 class TIVExifOrientation {
@@ -15,4 +17,12 @@ public:
     // both, describing the same turn once); only an image without them falls
     // back to the EXIF tag inside the file.
     static int Degrees(const char* path);
+
+    // True for the values 2, 4, 5 and 7: the stored picture is the upright one
+    // mirrored, and must be mirrored left to right before it is turned.
+    static bool Mirrored(const char* path);
+
+private:
+    // The Orientation value 1-8 of `path`; 0 when there is none.
+    static int Tag(const char* path);
 };

@@ -1,12 +1,18 @@
 #include "host/TIVImageDecoder.h"
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
+#include "core/TIVRegularFile.h"
 #include "host/TIVDecodeLimits.h"
+#include "host/TIVExifOrientation.h"
 #include "host/TIVHeifDecoder.h"
 #include "host/TIVImgcodecsModule.h"
 #include "host/TIVJpegCodec.h"
@@ -14,10 +20,16 @@
 
 namespace {
 
+// A regular file that can be opened for reading. A FIFO, a folder or a device
+// is refused (and named in the log) before any reader opens it: opening a FIFO
+// without a writer would wait forever.
 bool Readable(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file) std::fclose(file);
-    return file != nullptr;
+    int fd = -1;
+    const TIVRegularFile::Result opened = TIVRegularFile::Open(path, O_RDONLY, &fd);
+    if (opened == TIVRegularFile::kNotRegular)
+        TIVDebugMsgException("NativeHost: %s is not a regular file", path);
+    if (fd >= 0) close(fd);
+    return opened == TIVRegularFile::kOpened;
 }
 
 enum class PhotoKind { kUnreadable, kHeif, kPng, kJpeg, kOther };
@@ -127,11 +139,42 @@ TIVBuffer* DecodeThroughBgr(const char* path, PhotoKind kind, e_TIVBufferPixelFo
     return image;
 }
 
-}  // namespace
+template <typename Unit>
+void ReverseRows(unsigned char* bytes, int width, int height) {
+    Unit* units = reinterpret_cast<Unit*>(bytes);
+    for (int y = 0; y < height; ++y) {
+        Unit* row = units + static_cast<size_t>(y) * width;
+        std::reverse(row, row + width);
+    }
+}
 
-TIVBuffer* TIVImageDecoder::DecodeQuietly(const char* path, e_TIVBufferPixelFormat format,
-                                          TIVHostImageStore& store, int canvasWidth,
-                                          int canvasHeight) {
+// Mirrors the decoded picture left to right in place, every plane of I420.
+void MirrorLeftToRight(TIVBuffer& image) {
+    const int w = image.GetBufferWidth(), h = image.GetBufferHeight();
+    unsigned char* pixels = image.GetBuffer();
+    switch (image.GetBufferPixelFormat()) {
+        case TIV_PIXEL_FORMAT_RGB565: ReverseRows<uint16_t>(pixels, w, h); break;
+        case TIV_PIXEL_FORMAT_ARGB8888: ReverseRows<uint32_t>(pixels, w, h); break;
+        case TIV_PIXEL_FORMAT_YUV420P: {
+            const size_t luma = static_cast<size_t>(w) * h, chroma = luma / 4;
+            ReverseRows<uint8_t>(pixels, w, h);
+            ReverseRows<uint8_t>(pixels + luma, w / 2, h / 2);
+            ReverseRows<uint8_t>(pixels + luma + chroma, w / 2, h / 2);
+            break;
+        }
+        default: break;
+    }
+}
+
+// The decode of `path` with the file's mirroring, if any, undone: the engine
+// only turns pictures, so a mirrored one must reach it unmirrored.
+TIVBuffer* Unmirrored(const char* path, TIVBuffer* image) {
+    if (image && TIVExifOrientation::Mirrored(path)) MirrorLeftToRight(*image);
+    return image;
+}
+
+TIVBuffer* DecodeUpToTheTurn(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
+                             int canvasWidth, int canvasHeight) {
     PhotoKind kind = KindOf(path);
     if (kind == PhotoKind::kUnreadable) return nullptr;
     if (kind == PhotoKind::kJpeg && Packed(format)) {
@@ -139,6 +182,14 @@ TIVBuffer* TIVImageDecoder::DecodeQuietly(const char* path, e_TIVBufferPixelForm
         kind = PhotoKind::kOther;   // what libjpeg refused goes to imgcodecs, not to libjpeg again
     }
     return DecodeThroughBgr(path, kind, format, store, canvasWidth, canvasHeight);
+}
+
+}  // namespace
+
+TIVBuffer* TIVImageDecoder::DecodeQuietly(const char* path, e_TIVBufferPixelFormat format,
+                                          TIVHostImageStore& store, int canvasWidth,
+                                          int canvasHeight) {
+    return Unmirrored(path, DecodeUpToTheTurn(path, format, store, canvasWidth, canvasHeight));
 }
 
 TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,

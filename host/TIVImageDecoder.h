@@ -1,6 +1,7 @@
 // Decodes a photo file (any format OpenCV reads, and HEIC or AVIF through
-// libheif) into host memory in one of the engine's formats, ignoring the file's
-// own orientation (the engine asks for it separately). The pixels
+// libheif) into host memory in one of the engine's formats. Of the file's own
+// orientation only a mirroring is undone here; the turn is left to the engine,
+// which asks for it separately (see TIVExifOrientation). The pixels
 // belong to the given store under the buffer's key; the wrapper is the caller's.
 // Stateless; any thread.
 #pragma once

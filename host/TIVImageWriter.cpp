@@ -166,21 +166,46 @@ bool ReplaceFile(const std::string& path, const std::vector<unsigned char>& byte
     return false;
 }
 
-}  // namespace
-
-int TIVImageWriter::Write(const TIVBuffer* canvas, const char* path, int jpegQuality) {
+// The file `path` names, encoded from `canvas` by its extension; 1, or the
+// result Write gives for a canvas or name it cannot write (logged).
+int EncodeFor(const TIVBuffer* canvas, const char* path, int jpegQuality, std::vector<unsigned char>& encoded) {
     if (!canvas || !path) return -1;
-    const std::string target(path);
-    const Encoding encoding = EncodingOf(target);
+    const Encoding encoding = EncodingOf(path);
     if (encoding == Encoding::kNone || !Writable(*canvas)) {
         TIVDebugMsgException("NativeHost: cannot write a canvas of format %d to %s",
                              static_cast<int>(canvas->GetBufferPixelFormat()), path);
         return -1;
     }
-    const std::vector<unsigned char> encoded = Encode(*canvas, encoding, jpegQuality);
-    if (encoded.empty() || !ReplaceFile(target, encoded)) {
-        TIVDebugMsgException("NativeHost: writing %s failed", path);
-        return -2;
-    }
-    return 1;
+    encoded = Encode(*canvas, encoding, jpegQuality);
+    return encoded.empty() ? -2 : 1;
+}
+
+// Writes `bytes` to `path` itself, creating or truncating it.
+bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int Written(bool done, const char* path) {
+    if (done) return 1;
+    TIVDebugMsgException("NativeHost: writing %s failed", path);
+    return -2;
+}
+
+}  // namespace
+
+int TIVImageWriter::Write(const TIVBuffer* canvas, const char* path, int jpegQuality) {
+    std::vector<unsigned char> encoded;
+    const int result = EncodeFor(canvas, path, jpegQuality, encoded);
+    if (result == -1) return -1;
+    return Written(result == 1 && ReplaceFile(path, encoded), path);
+}
+
+int TIVImageWriter::WriteDirectly(const TIVBuffer* canvas, const char* path, int jpegQuality) {
+    std::vector<unsigned char> encoded;
+    const int result = EncodeFor(canvas, path, jpegQuality, encoded);
+    if (result == -1) return -1;
+    return Written(result == 1 && WriteFile(path, encoded), path);
 }

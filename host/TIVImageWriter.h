@@ -19,4 +19,9 @@ public:
     // odd width or height (I420 has none); -2 when encoding or writing fails.
     static int Write(const TIVBuffer* canvas, const char* path,
                      int jpegQuality = kDefaultJpegQuality);
+
+    // The same written straight to `path` (created, or truncated), for a caller
+    // that writes under a temporary name of its own and renames it itself.
+    static int WriteDirectly(const TIVBuffer* canvas, const char* path,
+                             int jpegQuality = kDefaultJpegQuality);
 };

@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "core/TIVLoggerUtility.h"
 #include "host/TIVDecodeLimits.h"
 #include "host/TIVJpegReduction.h"
 #include "host/TIVSharedWork.h"
@@ -32,13 +33,16 @@ struct ErrorJump {
 void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1); }
 
 // Warnings (a truncated or slightly damaged stream) leave a usable image, as
-// with OpenCV; they are not printed.
-void Silent(j_common_ptr, int) {}
+// with OpenCV; they are counted, not printed, so the decode can name the file
+// once in the log.
+void CountWarning(j_common_ptr info, int level) {
+    if (level < 0) ++info->err->num_warnings;
+}
 
 jpeg_error_mgr* InstallErrorJump(ErrorJump& error) {
     jpeg_error_mgr* manager = jpeg_std_error(&error.manager);
     manager->error_exit = JumpOut;
-    manager->emit_message = Silent;
+    manager->emit_message = CountWarning;
     return manager;
 }
 
@@ -318,6 +322,8 @@ bool DecodeTo(const char* path, int canvasWidth, int canvasHeight, J_COLOR_SPACE
     bool done = StartDecode(info, error, file.get(), space, canvasWidth, canvasHeight, &width, &height);
     unsigned char* pixels = done ? destination(width, height) : nullptr;
     done = pixels && DecodeRows(info, error, pixels, unit * static_cast<size_t>(width));
+    if (done && error.manager.num_warnings > 0)
+        TIVDebugMsgException("NativeHost: photo %s is damaged or cut short: its missing part is grey", path);
     jpeg_destroy_decompress(&info);
     return done;
 }

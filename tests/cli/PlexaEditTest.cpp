@@ -1,102 +1,13 @@
 // Editing a saved collage with the plexa tool: every edit loads FILE, decodes its
 // photos again, applies the change and writes image and description back.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "MiniJson.h"
-#include "ProcessRunner.h"
-
-namespace {
-
-const std::string kPhotos = PLEXA_SAMPLE_PHOTOS;
-// The description block ends with its 4-byte length, a separator and the 25-byte marker.
-constexpr size_t kFooterBytes = 30;
-
-ProcessResult Plexa(std::vector<std::string> args) { return RunProcess(PLEXA_TOOL, args); }
-
-std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Copy(const std::string& from, const std::string& to) {
-    std::ofstream(to, std::ios::binary) << Bytes(from);
-}
-
-// The image the file holds in front of its description block, decoded.
-cv::Mat ImagePart(const std::string& path) {
-    const std::string bytes = Bytes(path);
-    if (bytes.size() < kFooterBytes || bytes.compare(bytes.size() - 25, 25, "COLLAGE_21061981_15011982") != 0)
-        return cv::Mat();
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[bytes.size() - kFooterBytes + i])) << (8 * i);
-    if (length + kFooterBytes > bytes.size()) return cv::Mat();
-    const std::vector<unsigned char> image(bytes.begin(), bytes.end() - kFooterBytes - length);
-    return cv::imdecode(image, cv::IMREAD_COLOR);
-}
-
-JsonValue Info(const std::string& file) {
-    const ProcessResult run = Plexa({"info", file, "--json"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return ParseJson(run.out);
-}
-
-std::vector<std::string> ShownPaths(const JsonValue& info) {
-    std::vector<std::string> paths;
-    for (const JsonValue& image : info["images"].items) paths.push_back(image["path"].text);
-    return paths;
-}
-
-class PlexaEdit : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char name[] = "/tmp/plexa-edit-XXXXXX";
-        m_dir = mkdtemp(name);
-        for (const char* photo : {"messi5.jpg", "fruits.jpg", "building.jpg", "home.jpg", "butterfly.jpg"})
-            Copy(kPhotos + "/" + photo, Path(photo));
-        m_collage = Path("collage.jpg");
-        // The grid crops these photos in their cells, so every edit, the pan
-        // included, has something to change.
-        const ProcessResult run = Plexa({"create", Path("messi5.jpg"), Path("fruits.jpg"), Path("building.jpg"),
-                                         "--size", "360x640", "--layout", "grid", "-q", "-o", m_collage});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-    }
-    void TearDown() override {
-        for (const char* f : {"messi5.jpg", "fruits.jpg", "building.jpg", "home.jpg", "butterfly.jpg", "collage.jpg",
-                              "copy.png"})
-            std::remove(Path(f).c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
-
-    // Runs one edit on the collage and checks the file it leaves.
-    JsonValue Edit(std::vector<std::string> args) {
-        const ProcessResult run = Plexa(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << ": " << run.err;
-        const cv::Mat image = ImagePart(m_collage);
-        EXPECT_FALSE(image.empty()) << "after " << args[0];
-        EXPECT_EQ(image.cols, 360) << "after " << args[0];
-        EXPECT_EQ(image.rows, 640) << "after " << args[0];
-        return Info(m_collage);
-    }
-
-    std::string m_dir, m_collage;
-};
-
-}  // namespace
+#include "PlexaEditFixture.h"
 
 TEST_F(PlexaEdit, EveryEditRewritesTheCollageAndItsDescription) {
     const JsonValue created = Info(m_collage);
@@ -150,8 +61,8 @@ TEST_F(PlexaEdit, RefusedEditsLeaveTheFileUntouched) {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"swap", m_collage, "0", "7"}, "swap was refused"},
-        {{"delete", m_collage, "5"}, "delete was refused"},
+        {{"swap", m_collage, "0", "7"}, "there is no photo at position 7"},
+        {{"delete", m_collage, "5"}, "there is no photo at position 5"},
         {{"replace", m_collage, "0", Path("nothing.jpg")}, "does not exist"},
         {{"swap", Path("messi5.jpg"), "0", "1"}, "holds no readable collage description"},
     };
@@ -161,4 +72,32 @@ TEST_F(PlexaEdit, RefusedEditsLeaveTheFileUntouched) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << "expected '" << c.message << "' in " << run.err;
     }
     EXPECT_EQ(Bytes(m_collage), original);
+}
+
+// Positions are checked against the collage before any photo is decoded.
+TEST_F(PlexaEdit, PositionsOutsideTheCollageAreRefusedWithItsSize) {
+    const ProcessResult run = Plexa({"pan", m_collage, "2147483647", "4", "4"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("there is no photo at position 2147483647 of '" + m_collage +
+                           "': it shows 3 photos (positions 0 to 2)"),
+              std::string::npos)
+        << run.err;
+}
+
+// Edits change the photos shown but not the files the collage was made of:
+// the count shown stays true however many photos are added.
+TEST_F(PlexaEdit, TheShownCountAddsUpAfterAdds) {
+    for (const char* photo : {"home.jpg", "butterfly.jpg", "home.jpg"})
+        ASSERT_EQ(Plexa({"add", m_collage, Path(photo), "-q"}).exitCode, 0);
+    const ProcessResult info = Plexa({"info", m_collage});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_NE(info.out.find("6 of 6 photos shown"), std::string::npos) << info.out;
+    ASSERT_EQ(Plexa({"delete", m_collage, "0", "-q"}).exitCode, 0);
+    const std::string after = Plexa({"info", m_collage}).out;
+    int shown = 0, known = 0;
+    const size_t at = after.find(" photos shown");
+    ASSERT_NE(at, std::string::npos) << after;
+    ASSERT_EQ(std::sscanf(after.substr(after.rfind(", ", at) + 2).c_str(), "%d of %d", &shown, &known), 2) << after;
+    EXPECT_EQ(shown, 5);
+    EXPECT_GE(known, shown);
 }

@@ -70,6 +70,18 @@ TEST(PlexaOptions, BadCommandLinesAreRefusedWithAReason) {
         {{"pan", "c.jpg", "0", "x", "1"}, "bad number 'x' for pan"},
         {{"info"}, "info takes one FILE"},
         {{"demo", "a.jpg"}, "demo takes no photos"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--count", "2147483647"}, "bad --count 2147483647"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--count", "-5"}, "bad --count -5"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--count", "99999999999"}, "bad --count '99999999999'"},
+        {{"create", "a.jpg", "b.jpg", "-o", "o.jpg", "--size", "100000x100000"}, "bad --size"},
+        {{"swap", "c.jpg", "-1", "0"}, "bad position -1 for swap: positions count from 0"},
+        {{"swap", "c.jpg", "0", "-2147483648"}, "bad position -2147483648 for swap"},
+        {{"pan", "c.jpg", "-3", "1", "1"}, "bad position -3 for pan"},
+        {{"zoom", "c.jpg", "-1", "5"}, "bad position -1 for zoom"},
+        {{"replace", "c.jpg", "-1", "p.jpg"}, "bad position -1 for replace"},
+        {{"delete", "c.jpg", "-7"}, "bad position -7 for delete"},
+        {{"pan", "c.jpg", "0", "0", "0"}, "pan by 0: nothing to change"},
+        {{"zoom", "c.jpg", "1", "0"}, "zoom by 0: nothing to change"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);
@@ -78,12 +90,30 @@ TEST(PlexaOptions, BadCommandLinesAreRefusedWithAReason) {
     }
 }
 
+// The layout's work grows with the cube of the photos, so a count past the
+// limit would run for minutes: it is refused before any photo is looked at.
+TEST(PlexaOptions, MorePhotosThanTheLimitAreRefused) {
+    std::vector<std::string> args = {"create", "-o", "o.jpg"};
+    for (int i = 0; i < kMaxPhotos; ++i) args.push_back("p" + std::to_string(i) + ".jpg");
+    const Parsed most = Parse(args);
+    ASSERT_TRUE(most.ok) << most.error;
+    args.push_back("one-more.jpg");
+    const Parsed tooMany = Parse(args);
+    EXPECT_FALSE(tooMany.ok);
+    EXPECT_NE(tooMany.error.find("101 photos given: a collage is made of at most 100"), std::string::npos)
+        << tooMany.error;
+    args.resize(3 + kMaxPhotos);
+    args.insert(args.end(), {"--count", std::to_string(kMaxPhotos + 1)});
+    EXPECT_FALSE(Parse(args).ok);
+}
+
 TEST(PlexaOptions, EditsTakeTheirOperandsInOrder) {
     const Parsed pan = Parse({"pan", "c.jpg", "1", "-20", "15", "-o", "d.jpg"});
     ASSERT_TRUE(pan.ok) << pan.error;
     EXPECT_EQ(pan.options.file, "c.jpg");
     EXPECT_EQ(pan.options.numbers, (std::vector<int>{1, -20, 15}));
     EXPECT_EQ(pan.options.output, "d.jpg");
+    EXPECT_EQ(pan.options.positions, 1);
     const Parsed replace = Parse({"replace", "c.jpg", "2", "new.jpg"});
     ASSERT_TRUE(replace.ok) << replace.error;
     EXPECT_EQ(replace.options.numbers, (std::vector<int>{2}));

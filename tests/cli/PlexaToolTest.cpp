@@ -155,7 +155,7 @@ TEST(PlexaTool, ErrorsAreOneClearLineAndLeaveNothingBehind) {
         std::string message;
     } cases[] = {
         {{"create", two[0], work / "missing.jpg", "-o", work / "o.jpg"}, 1, "photo '" + work / "missing.jpg" + "' does not exist"},
-        {{"create", two[0], "/tmp", "-o", work / "o.jpg"}, 1, "photo '/tmp' cannot be read"},
+        {{"create", two[0], "/tmp", "-o", work / "o.jpg"}, 1, "photo '/tmp' is not a regular file"},
         {{"create", two[0], work / "notes.jpg", "-o", work / "keep.jpg", "--no-faces"}, 1,
          "cannot decode photo '" + work / "notes.jpg" + "'"},
         {{"create", two[0], "-o", work / "o.jpg"}, 2, "at least two photos are needed"},
@@ -178,4 +178,73 @@ TEST(PlexaTool, ErrorsAreOneClearLineAndLeaveNothingBehind) {
     std::ifstream keep(work / "keep.jpg");
     std::string content((std::istreambuf_iterator<char>(keep)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "old");
+}
+
+namespace {
+
+// `bytes` bytes of `from` written to `to`: a photo cut short.
+void Truncated(const std::string& from, const std::string& to, size_t bytes) {
+    std::ifstream in(from, std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(to, std::ios::binary) << content.substr(0, std::min(bytes, content.size()));
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+}  // namespace
+
+// With -q the only line is the error line, whatever a library would print (OpenCV
+// reports a cut-short BMP itself); failures of the engine are told in words.
+TEST(PlexaTool, MessagesAreWordsAndQuietLeavesOnlyTheErrorLine) {
+    WorkDir work;
+    const std::vector<std::string> photos = SamplePhotos(3);
+    ASSERT_TRUE(cv::imwrite(work / "whole.bmp", cv::imread(photos[0])));
+    Truncated(work / "whole.bmp", work / "cut.bmp", 100000);
+    const ProcessResult quiet = Plexa({"create", work / "cut.bmp", photos[1], "-q", "-o", work / "o.jpg"});
+    EXPECT_EQ(quiet.exitCode, 1);
+    EXPECT_EQ(quiet.err, "plexa: cannot decode photo '" + work / "cut.bmp" + "'\n");
+
+    const ProcessResult small = Plexa({"create", photos[0], photos[1], photos[2], "--size", "1x1", "--no-faces",
+                                       "-o", work / "small.jpg"});
+    EXPECT_EQ(small.exitCode, 1);
+    EXPECT_NE(small.err.find("the canvas is too small for 3 photos"), std::string::npos) << small.err;
+    EXPECT_EQ(small.err.find("engine answer"), std::string::npos) << small.err;
+    std::remove((work / "whole.bmp").c_str());
+    std::remove((work / "cut.bmp").c_str());
+}
+
+// A JPEG cut short still decodes (its missing part grey): one warning names it,
+// however often it is decoded; -q leaves it out.
+TEST(PlexaTool, APhotoCutShortGetsOneWarningLine) {
+    WorkDir work;
+    const std::vector<std::string> photos = SamplePhotos(4);
+    Truncated(photos[0], work / "cut.jpg", 20000);
+    const ProcessResult run = Plexa({"create", work / "cut.jpg", photos[2], photos[3], "-o", work / "o.jpg"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string warning = "plexa: warning: photo '" + work / "cut.jpg" + "' is damaged or cut short";
+    EXPECT_EQ(Occurrences(run.err, warning), 1u) << run.err;
+    const ProcessResult quiet = Plexa({"create", work / "cut.jpg", photos[2], photos[3], "-q", "-o", work / "o.jpg"});
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+}
+
+// A photo one pixel wide would be shown as one stretched pixel: it is refused,
+// named, with its size.
+TEST(PlexaTool, APhotoTooThinToShowIsRefused) {
+    WorkDir work;
+    const std::vector<std::string> photos = SamplePhotos(2);
+    ASSERT_TRUE(cv::imwrite(work / "thin.png", cv::Mat(20000, 1, CV_8UC3, cv::Scalar(10, 200, 30))));
+    ASSERT_TRUE(cv::imwrite(work / "flat.png", cv::Mat(4, 3000, CV_8UC3, cv::Scalar(10, 200, 30))));
+    for (const char* name : {"thin.png", "flat.png"}) {
+        const ProcessResult run = Plexa({"create", work / name, photos[0], photos[1], "-q", "-o", work / "o.jpg"});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("photo '" + work / name + "' is "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("too thin to show"), std::string::npos) << run.err;
+    }
+    std::remove((work / "thin.png").c_str());
+    std::remove((work / "flat.png").c_str());
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CollageInfoFixtures.h"
+#include "SpecialFiles.h"
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVCollageInfoWriter.h"
 #include "collage/TIVImageAnalysisInfo.h"
@@ -12,16 +13,21 @@
 
 namespace {
 
-// The result of loading `bytes` as a file; a refused load hands nothing out.
-int LoadResult(const std::string& bytes) {
-    TempPath path("malformed.jpg");
-    WriteBytes(path.str(), bytes);
+// The result of loading `path`; a refused load hands nothing out.
+int LoadFile(const std::string& path) {
     TIVCollageInfoReader reader;
     const int result = reader.TIVLoad(path.c_str());
     std::unique_ptr<TIVConfig> config(reader.TakeConfig());
     ModelPtr model(reader.TakeModel());
     EXPECT_EQ(result != 1, config == nullptr && model == nullptr);
     return result;
+}
+
+// The result of loading `bytes` as a file.
+int LoadResult(const std::string& bytes) {
+    TempPath path("malformed.jpg");
+    WriteBytes(path.str(), bytes);
+    return LoadFile(path.str());
 }
 
 }  // namespace
@@ -72,5 +78,23 @@ TEST(CollageInfoMalformed, CountsAndLengthsThatCannotFitAndUnknownFormatsAreRefu
         OneImageBlock block;
         c.damage(block);
         EXPECT_EQ(LoadResult(picture + CollageInfoBytes().Raw(OneImageFields(block)).Sealed()), -2);
+    }
+}
+
+// A FIFO without a writer would block the reader's open forever; a folder or a
+// device holds no block. Each is refused at once, for reading and for saving.
+TEST(CollageInfoMalformed, FilesThatAreNotRegularAreRefusedAtOnce) {
+    const SpecialFiles special;
+    ModelPtr model = MakePlacedModel(2);
+    std::unique_ptr<TIVConfig> config = MakeConfig(3, 2);
+    for (const std::string& path : special.All()) {
+        SCOPED_TRACE(path);
+        int loaded = 0, saved = 0;
+        EXPECT_TRUE(special.FinishesWithin(5, [&] { loaded = LoadFile(path); }));
+        EXPECT_EQ(loaded, -2);
+        EXPECT_TRUE(special.FinishesWithin(5, [&] {
+            saved = TIVCollageInfoWriter::TIVAppendBlock(model.get(), config.get(), path.c_str());
+        }));
+        EXPECT_EQ(saved, -2);
     }
 }

@@ -87,6 +87,18 @@ TEST(CollageInfoRoundTrip, SavedCollagesLoadBackEqualWithFileAndAngleListsRevers
     }
 }
 
+// A host that writes under a temporary name records the name the file will have.
+TEST(CollageInfoRoundTrip, ASaveUnderATemporaryNameRecordsTheFinalName) {
+    TempPath path(".final.jpg.part");
+    ModelPtr model = MakePlacedModel(2);
+    std::unique_ptr<TIVConfig> config = MakeConfig(2, 2);
+    ASSERT_EQ(TIVCollageInfoWriter::TIVAppendBlock(model.get(), config.get(), path.c_str(), "/photos/final.jpg"), 1);
+    Loaded loaded = Load(path.str());
+    ASSERT_EQ(loaded.result, 1);
+    ExpectSameConfigReversingLists(config.get(), loaded.config.get(), "/photos/final.jpg");
+    ExpectSameModel(model.get(), loaded.model.get());
+}
+
 TEST(CollageInfoRoundTrip, ASnapshotWithOnlyFixedFacesKeepsThemAndNoFaceList) {
     TempPath path("fixed.jpg");
     ModelPtr model = MakePlacedModel(2);

@@ -204,7 +204,11 @@ TEST_F(Dispatcher, AbortReleasesTheCollageWithoutAnAnswer) {
 TEST_F(Dispatcher, MessagesStillQueuedWhenTheWorkerStopsAreReleasedUnanswered) {
     engine.Post(TIV_EVENT_INIT_COLLAGE, NewConfig());
     engine.Post(TIV_EVENT_ROI_SWAPPING, Integers(0, 1));
-    engine.Post(TIV_EVENT_SAVE_ROI_INFO, TIVStringUtility::TIVStrdup("/tmp/x.jpg"));
+    TIVCollectionUtility* save = new TIVCollectionUtility();
+    save->TIVConstruct();
+    save->TIVInsertItem(TIVString::Copy("/tmp/.x.jpg.part"));
+    save->TIVInsertItem(TIVString::Copy("/tmp/x.jpg"));
+    engine.Post(TIV_EVENT_SAVE_ROI_INFO, save);
     engine.Stop();
     engine.RunLoop();   // the leak checker of the sanitizer build sees any payload left behind
     EXPECT_TRUE(engine.Codes().empty());

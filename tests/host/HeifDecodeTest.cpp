@@ -154,6 +154,34 @@ bool SameDecode(const TIVBuffer& a, const TIVBuffer& b) {
            std::memcmp(a.GetBuffer(), b.GetBuffer(), static_cast<size_t>(a.GetBufferSize())) == 0;
 }
 
+// True when `a` is `b` mirrored left to right: each row of each plane reversed,
+// pixels of 2 or 4 bytes moved whole.
+bool MirroredDecode(const TIVBuffer& a, const TIVBuffer& b) {
+    const int w = a.GetBufferWidth(), h = a.GetBufferHeight();
+    if (w != b.GetBufferWidth() || h != b.GetBufferHeight() || a.GetBufferPixelFormat() != b.GetBufferPixelFormat())
+        return false;
+    struct Plane {
+        size_t offset;
+        int width, height, unit;
+    };
+    const size_t luma = static_cast<size_t>(w) * h;
+    const e_TIVBufferPixelFormat format = a.GetBufferPixelFormat();
+    const int unit = format == TIV_PIXEL_FORMAT_RGB565 ? 2 : format == TIV_PIXEL_FORMAT_ARGB8888 ? 4 : 1;
+    const Plane planes[3] = {{0, w, h, unit}, {luma, w / 2, h / 2, 1}, {luma + luma / 4, w / 2, h / 2, 1}};
+    const int count = format == TIV_PIXEL_FORMAT_YUV420P ? 3 : 1;
+    for (int i = 0; i < count; ++i) {
+        const Plane& p = planes[i];
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const size_t row = p.offset + static_cast<size_t>(y) * p.width * p.unit;
+                if (std::memcmp(a.GetBuffer() + row + static_cast<size_t>(x) * p.unit,
+                                b.GetBuffer() + row + static_cast<size_t>(p.width - 1 - x) * p.unit, p.unit) != 0)
+                    return false;
+            }
+    }
+    return true;
+}
+
 // Mean absolute difference per byte of two ARGB8888 decodes of equal size.
 double MeanDifference(const TIVBuffer& a, const TIVBuffer& b) {
     const int rows = a.GetBufferHeight();
@@ -251,7 +279,8 @@ TEST(HeifDecode, RecognisesTheFormatByContentNotByName) {
     host.ReleaseAll();
 }
 
-TEST(HeifDecode, KeepsThePixelsAsStoredWhateverTheFileTurnsOrMirrors) {
+// The turn is left to the engine; a mirror (tags 2, 4, 5, 7) is undone by the decode.
+TEST(HeifDecode, KeepsThePixelsAsStoredWhateverTheFileTurnsButUndoesAMirror) {
     const cv::Mat image = Ramps(24, 16);
     TempFile upright("upright.avif");
     ASSERT_TRUE(WriteOrientedAvif(upright.path(), image, 1));
@@ -259,13 +288,15 @@ TEST(HeifDecode, KeepsThePixelsAsStoredWhateverTheFileTurnsOrMirrors) {
     for (int tag = 2; tag <= 8; ++tag) {
         TempFile turned("turned.avif");
         ASSERT_TRUE(WriteOrientedAvif(turned.path(), image, tag));
+        const bool mirrors = tag == 2 || tag == 4 || tag == 5 || tag == 7;
         for (e_TIVBufferPixelFormat format : kFormats) {
             Decoded expected(host.DecodeFile(upright.path().c_str(), nullptr, format));
             Decoded actual(host.DecodeFile(turned.path().c_str(), nullptr, format));
             ASSERT_NE(expected, nullptr);
             ASSERT_NE(actual, nullptr) << "tag " << tag;
             EXPECT_EQ(actual->GetBufferWidth(), 24);
-            EXPECT_TRUE(SameDecode(*actual, *expected)) << "tag " << tag << " format " << format;
+            EXPECT_TRUE(mirrors ? MirroredDecode(*actual, *expected) : SameDecode(*actual, *expected))
+                << "tag " << tag << " format " << format;
         }
         host.ReleaseAll();
     }

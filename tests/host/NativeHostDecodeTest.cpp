@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "HostFixtures.h"
+#include "SpecialFiles.h"
 #include "host/TIVNativeHost.h"
 
 namespace {
@@ -127,5 +128,28 @@ TEST(NativeHostDecode, UnreadableFilesAndOtherFormatsGiveNull) {
     for (const Case& c : cases)
         EXPECT_EQ(host.DecodeFile(c.path, nullptr, c.format), nullptr)
             << (c.path ? c.path : "null") << " " << c.format;
+    EXPECT_EQ(host.LiveImages(), 0);
+}
+
+// Reading a FIFO nobody writes to would wait forever; a folder or a device is
+// no photo. Each is refused at once, the prefetch path included.
+TEST(NativeHostDecode, FilesThatAreNotRegularAreRefusedAtOnce) {
+    const SpecialFiles special;
+    TIVNativeHost host;
+    for (const std::string& path : special.All()) {
+        SCOPED_TRACE(path);
+        TIVBuffer* image = reinterpret_cast<TIVBuffer*>(1);
+        EXPECT_TRUE(special.FinishesWithin(5, [&] {
+            image = host.DecodeFile(path.c_str(), nullptr, TIV_PIXEL_FORMAT_ARGB8888);
+        }));
+        EXPECT_EQ(image, nullptr);
+    }
+    host.Prefetch({{special.Fifo(), 0}}, TIV_PIXEL_FORMAT_ARGB8888, false);
+    TIVBuffer* image = reinterpret_cast<TIVBuffer*>(1);
+    EXPECT_TRUE(special.FinishesWithin(5, [&] {
+        image = host.DecodeFile(special.Fifo().c_str(), nullptr, TIV_PIXEL_FORMAT_ARGB8888);
+        host.ReleaseAll();
+    }));
+    EXPECT_EQ(image, nullptr);
     EXPECT_EQ(host.LiveImages(), 0);
 }
