@@ -7,6 +7,7 @@
 
 #include "core/TIVBuffer.h"
 #include "core/TIVConfig.h"
+#include "engine/TIVEngineIntf.h"
 
 struct PlexaOptions {
     std::string command;               // create, demo, info, swap, pan, zoom, replace, add, delete, help
@@ -30,9 +31,9 @@ struct PlexaOptions {
 };
 
 constexpr int kDefaultMaxShown = 9;
-// The most photos a collage is made from: the layout's work grows with the cube
-// of the photos shown (400 take seconds, 1000 minutes), so more are refused.
-constexpr int kMaxPhotos = 100;
+// The most photos a collage is made from: the engine's own limit on the photos
+// shown, whose layout work grows with the cube of their count.
+constexpr int kMaxPhotos = kTIVMostPhotosShown;
 
 // Fills `options` from the arguments after the program name; false with a
 // one-line `error` when they do not form a valid command.
