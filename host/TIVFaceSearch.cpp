@@ -24,13 +24,15 @@ constexpr int kSearchLongSide = 640;
 // 1.2, 5, 0, Size(smallest, smallest)) finds.
 constexpr double kScaleStep = 1.2;
 constexpr int kMinNeighbours = 5;
-// The smallest face searched: a twentieth of the search image's long side (32
-// pixels at 640), never under 24. A smaller face spans under a twentieth of its
-// photo, a few dozen pixels of a collage cell, too small to frame one; the two
-// window sizes under it held a quarter of the search's work, and no face found
-// in the sample and labelled photos rests on them alone.
+// The smallest face searched: a 24th of the search image's long side (26
+// pixels at 640, so windows from 29 up), never under 24. A smaller face spans
+// under a 24th of its photo, a few dozen pixels of a collage cell, too small
+// to frame one. The window size under it held a seventh of the search's work;
+// no face found in the sample photos, the labelled set or their enlargements
+// changes without it (a second one, 29 pixels, does move faces whose windows
+// it joins).
 constexpr int kMinFaceSide = 24;
-constexpr int kLongSidePerMinFace = 20;
+constexpr int kLongSidePerMinFace = 24;
 // How close windows must be to count as neighbours: OpenCV's own grouping value.
 constexpr double kGroupEps = 0.2;
 

@@ -56,12 +56,12 @@ cv::Mat TwoFaces() {
 TEST(FaceSearch, BandsHoldEveryScaleOnceInOrder) {
     const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
     ASSERT_NE(cascade, nullptr);
-    // The smallest face searched: the first window size of at least a
-    // twentieth of the search image's long side, and of at least 24 pixels.
+    // The smallest face searched: the first window size of at least a 24th
+    // of the search image's long side, and of at least 24 pixels.
     const struct {
         cv::Size size;
         int smallest;
-    } cases[] = {{{640, 480}, 35}, {{480, 640}, 35}, {{4000, 3000}, 35}, {{548, 342}, 29}, {{100, 30}, 24}};
+    } cases[] = {{{640, 480}, 29}, {{480, 640}, 29}, {{4000, 3000}, 29}, {{560, 300}, 24}, {{100, 30}, 24}};
     for (const auto& c : cases) {
         const cv::Size size = c.size;
         const TIVBuffer image(size.width, size.height, TIV_PIXEL_FORMAT_YUV420P);
