@@ -3,8 +3,8 @@
 // grey copy, so it costs a fraction of the decode (target: at most 0.5x).
 #include <benchmark/benchmark.h>
 
+#include "BenchFaces.h"
 #include "BenchPhotos.h"
-#include "core/TIVCollectionUtility.h"
 #include "host/TIVNativeHost.h"
 
 namespace {
@@ -18,15 +18,9 @@ void BM_NativeHostFaceDetect(benchmark::State& state) {
         return;
     }
     int faces = 0;
-    for (auto _ : state) {
-        TIVCollectionUtility* found = host.FaceDetect(image, nullptr, nullptr);
-        faces = found ? found->TIVGetCount() : -1;
-        if (found) found->TIVRemoveAll();
-        delete found;
-    }
+    for (auto _ : state) faces = CountFaces(host, image);
     state.counters["faces"] = faces;
-    image->SetBufferPointer(nullptr);
-    delete image;
+    ForgetImage(image);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // ROI selection of 8 faceless 12-megapixel photographs on the pool of four
-// workers, against the same 8 edge-projection searches one after another.
-// On a machine with at least 4 cores the pool must take at most 0.4 x the
-// sequential time; the "cores" counter tells what the run had. Two sets: the
+// workers, against the same 8 edge-projection searches one after another: what
+// the pool's fixed waits (its 5 ms poll, its workers' 1 ms sleeps) cost against
+// the work, reported without a target; the "cores" counter tells what the run
+// had. Two sets: the
 // photographs already decoded (as the ranking stage leaves them), and JPEG
 // files that each search decodes through the native host.
 #include <benchmark/benchmark.h>

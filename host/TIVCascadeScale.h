@@ -37,7 +37,18 @@ public:
         float threshold;
         float left;
         float right;
+        // The whole-number form, when the first weight is -1 and the others
+        // are this whole number (else 0): the feature's value is `inner` times
+        // the sum of the other rectangles' sums less the first's.
+        int inner = 0;
     };
+
+    // Whether every probe has its whole-number form. It then gives exactly the
+    // value the weighted rectangle sums give in single precision: with whole
+    // weights and every sum of weighted rectangles under 2^24 in size, each
+    // product and partial sum of the float evaluation is a whole number held
+    // exactly, the same whole number the integer arithmetic gives.
+    bool Whole() const { return m_bWhole; }
 
 private:
     // Windows evaluated one at a time, and eight at a time with AVX2 (false
@@ -63,4 +74,5 @@ private:
     int m_norm[4];          // its corners
     double m_fNormArea = 0;
     std::vector<Probe> m_probes;
+    bool m_bWhole = false;
 };

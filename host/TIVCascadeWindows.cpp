@@ -50,16 +50,33 @@ PLEXA_AVX2 inline __m256 Values(const int* p, const int corners[4]) {
     return _mm256_cvtepi32_ps(RectSums<kStep>(p, corners));
 }
 
-// The lanes of `lanes` whose window passes the stage of `count` probes.
+// The feature value of `probe` for the eight windows at p[0], p[kStep], ...
+// from its weighted rectangle sums in single precision.
 template <int kStep>
+PLEXA_AVX2 inline __m256 WeightedValues(const int* p, const Probe* probe) {
+    __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(probe->weights[0]), Values<kStep>(p, probe->corners[0])),
+                                 _mm256_mul_ps(_mm256_set1_ps(probe->weights[1]), Values<kStep>(p, probe->corners[1])));
+    if (probe->weights[2] != 0.0f)
+        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(probe->weights[2]), Values<kStep>(p, probe->corners[2])));
+    return value;
+}
+
+// The same value from the whole-number form (TIVCascadeScale::Whole): equal.
+template <int kStep>
+PLEXA_AVX2 inline __m256 WholeValues(const int* p, const Probe* probe) {
+    __m256i inner = RectSums<kStep>(p, probe->corners[1]);
+    if (probe->weights[2] != 0.0f) inner = _mm256_add_epi32(inner, RectSums<kStep>(p, probe->corners[2]));
+    return _mm256_cvtepi32_ps(
+        _mm256_sub_epi32(_mm256_mullo_epi32(inner, _mm256_set1_epi32(probe->inner)), RectSums<kStep>(p, probe->corners[0])));
+}
+
+// The lanes of `lanes` whose window passes the stage of `count` probes.
+template <int kStep, bool kWhole>
 PLEXA_AVX2 int PassStage(const int* p, const Probe* probe, int count, float threshold, __m256 norm, int lanes) {
     __m256d low = _mm256_setzero_pd();
     __m256d high = _mm256_setzero_pd();
     for (int i = 0; i < count; ++i, ++probe) {
-        __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(probe->weights[0]), Values<kStep>(p, probe->corners[0])),
-                                     _mm256_mul_ps(_mm256_set1_ps(probe->weights[1]), Values<kStep>(p, probe->corners[1])));
-        if (probe->weights[2] != 0.0f)
-            value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_set1_ps(probe->weights[2]), Values<kStep>(p, probe->corners[2])));
+        const __m256 value = kWhole ? WholeValues<kStep>(p, probe) : WeightedValues<kStep>(p, probe);
         const __m256 less = _mm256_cmp_ps(_mm256_mul_ps(value, norm), _mm256_set1_ps(probe->threshold), _CMP_LT_OQ);
         const __m256 leaf = _mm256_blendv_ps(_mm256_set1_ps(probe->right), _mm256_set1_ps(probe->left), less);
         low = _mm256_add_pd(low, _mm256_cvtps_pd(_mm256_castps256_ps128(leaf)));
@@ -88,7 +105,7 @@ PLEXA_AVX2 inline __m128 Norms(__m128i sums, __m128i squares, double area, int* 
     return norm;
 }
 
-template <int kStep>
+template <int kStep, bool kWhole>
 PLEXA_AVX2 void RowOf(const std::vector<TIVFaceCascade::Stage>& stages, const std::vector<Probe>& probes,
                       const int norms[4], double normArea, const int* sums, const unsigned* squares, int width,
                       std::vector<int>* passed) {
@@ -107,7 +124,7 @@ PLEXA_AVX2 void RowOf(const std::vector<TIVFaceCascade::Stage>& stages, const st
         const __m256 norm = _mm256_set_m128(normHigh, normLow);
         const int varied = (low | high << 4) & ((1 << lanes) - 1);
         const TIVFaceCascade::Stage& opening = stages.front();
-        const int opened = PassStage<kStep>(p, probes.data(), opening.count, opening.threshold, norm, varied);
+        const int opened = PassStage<kStep, kWhole>(p, probes.data(), opening.count, opening.threshold, norm, varied);
         // Which windows the search visits: one the first stage refuses (a flat
         // one is not refused by a stage) makes it skip the next.
         int alive = 0;
@@ -122,7 +139,7 @@ PLEXA_AVX2 void RowOf(const std::vector<TIVFaceCascade::Stage>& stages, const st
                 skip = true;
         }
         for (size_t s = 1; s < stages.size() && alive; ++s)
-            alive = PassStage<kStep>(p, probes.data() + stages[s].first, stages[s].count,
+            alive = PassStage<kStep, kWhole>(p, probes.data() + stages[s].first, stages[s].count,
                                      stages[s].threshold, norm, alive);
         for (int lane = 0; lane < lanes; ++lane)
             if (alive >> lane & 1) passed->push_back((first + lane) * kStep);
@@ -138,13 +155,12 @@ bool TIVCascadeWindows::Available() {
 
 TIVCascadeWindows::TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& stages,
                                      const std::vector<TIVCascadeScale::Probe>& probes, const int norm[4],
-                                     double normArea, int step)
-    : m_stages(stages), m_probes(probes), m_norm(norm), m_fNormArea(normArea), m_nStep(step) {}
+                                     double normArea, int step, bool whole)
+    : m_stages(stages), m_probes(probes), m_norm(norm), m_fNormArea(normArea), m_nStep(step), m_bWhole(whole) {}
 
 void TIVCascadeWindows::Row(const int* sums, const unsigned* squares, int width, std::vector<int>* passed) const {
-    if (m_nStep == 1)
-        RowOf<1>(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, passed);
-    else
-        RowOf<2>(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, passed);
+    const auto row = m_nStep == 1 ? (m_bWhole ? RowOf<1, true> : RowOf<1, false>)
+                                  : (m_bWhole ? RowOf<2, true> : RowOf<2, false>);
+    row(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, passed);
 }
 

@@ -21,10 +21,11 @@ public:
     static bool Varied(double areaTimesNorm) { return areaTimesNorm < kFlatLimit; }
 
     // `norm`: corners of the normalising rectangle, `normArea` its area; `step`
-    // (1 or 2) between the windows of a row.
+    // (1 or 2) between the windows of a row; `whole`: every probe has its
+    // whole-number form (TIVCascadeScale::Whole), which is then used.
     TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& stages,
                       const std::vector<TIVCascadeScale::Probe>& probes, const int norm[4], double normArea,
-                      int step);
+                      int step, bool whole);
 
     // Appends to `passed` the x of every window that passes all stages among
     // those of the row whose top left corners are at `sums` in the integral
@@ -40,4 +41,5 @@ private:
     const int* m_norm;
     double m_fNormArea;
     int m_nStep;
+    bool m_bWhole;
 };

@@ -20,12 +20,19 @@ namespace {
 constexpr int kSearchLongSide = 640;
 // Search settings, tuned on the opencv-doc sample photos (every face found, no
 // false ones): 20% steps between window sizes, a face confirmed by 5
-// neighbouring windows, and faces below 24 pixels of the search image ignored
-// (under 4% of its long side: too small to frame a collage cell). The same as
-// OpenCV's detectMultiScale(grey, faces, 1.2, 5, 0, Size(24, 24)) finds.
+// neighbouring windows. The same as OpenCV's detectMultiScale(grey, faces,
+// 1.2, 5, 0, Size(smallest, smallest)) finds.
 constexpr double kScaleStep = 1.2;
 constexpr int kMinNeighbours = 5;
+// The smallest face searched: a 24th of the search image's long side (26
+// pixels at 640, so windows from 29 up), never under 24. A smaller face spans
+// under a 24th of its photo, a few dozen pixels of a collage cell, too small
+// to frame one. The window size under it held a seventh of the search's work;
+// no face found in the sample photos, the labelled set or their enlargements
+// changes without it (a second one, 29 pixels, does move faces whose windows
+// it joins).
 constexpr int kMinFaceSide = 24;
+constexpr int kLongSidePerMinFace = 24;
 // How close windows must be to count as neighbours: OpenCV's own grouping value.
 constexpr double kGroupEps = 0.2;
 
@@ -74,6 +81,10 @@ double Work(cv::Size image, cv::Size window, float scale) {
     return static_cast<double>((positions.width + step - 1) / step) * ((positions.height + step - 1) / step);
 }
 
+int SmallestFace(cv::Size search) {
+    return std::max(kMinFaceSide, std::max(search.width, search.height) / kLongSidePerMinFace);
+}
+
 int Clamp(int value, int limit) { return value < 0 ? 0 : (value > limit ? limit : value); }
 
 bool Before(const cv::Rect& a, const cv::Rect& b) {
@@ -88,7 +99,8 @@ TIVFaceSearch::TIVFaceSearch(const TIVBuffer& image)
 }
 
 std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, const TIVFaceCascade& cascade) const {
-    const std::vector<float> scales = cascade.Scales(m_grey.size(), kScaleStep, cv::Size(kMinFaceSide, kMinFaceSide));
+    const int smallest = SmallestFace(m_grey.size());
+    const std::vector<float> scales = cascade.Scales(m_grey.size(), kScaleStep, cv::Size(smallest, smallest));
     std::vector<double> work;
     double total = 0;
     for (const float scale : scales) {

@@ -1,12 +1,21 @@
 #include "host/TIVSharedWork.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-int TIVSharedWork::Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// The affinity mask, not the machine: a process pinned to one core (taskset,
+// a container's CPU set) that started a thread per machine core would only
+// make its threads take turns on that core.
+int TIVSharedWork::Cores() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return std::max(1, CPU_COUNT(&allowed));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 void TIVSharedWork::Run(size_t count, int threads, const std::function<void(size_t job, int thread)>& job) {
     std::atomic<size_t> next{0};

@@ -8,7 +8,7 @@
 
 class TIVSharedWork {
 public:
-    // This machine's cores, at least 1.
+    // The cores this process may run on, at least 1.
     static int Cores();
 
     // Runs job(0, t) to job(count - 1, t), each once, on up to `threads`

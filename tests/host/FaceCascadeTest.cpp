@@ -135,6 +135,26 @@ TEST(FaceCascade, FindsExactlyTheWindowsOpenCvFinds) {
     EXPECT_GT(found, 20u);   // the faces' windows
 }
 
+// Weights of whole numbers are evaluated in integers, others in floats: both
+// find OpenCV's windows.
+TEST(FaceCascade, FindsOpenCvsWindowsWithFractionalWeightsToo) {
+    std::string text = Text(TIVFaceDetector::kDefaultCascade);
+    for (size_t at; (at = text.find(" 3.</_>")) != std::string::npos;) text.replace(at, 7, " 3.001</_>");
+    const std::string path = ::testing::TempDir() + "fractional-weights.xml";
+    WriteText(path, text);
+    const std::unique_ptr<TIVFaceCascade> cascade = TIVFaceCascade::Load(path);
+    cv::CascadeClassifier classifier(path);
+    ASSERT_NE(cascade, nullptr);
+    ASSERT_FALSE(classifier.empty());
+    for (const cv::Mat& grey : {SearchImage("messi5.jpg", 640), SearchImage("basketball1.png", 640)}) {
+        const std::vector<cv::Rect> expected = OpenCvWindows(classifier, grey, 1.2, {24, 24});
+        EXPECT_FALSE(expected.empty());
+        for (const Evaluation evaluation : {Evaluation::kFastest, Evaluation::kOneAtATime})
+            EXPECT_EQ(HostWindows(*cascade, grey, 1.2, {24, 24}, evaluation), expected);
+    }
+    std::remove(path.c_str());
+}
+
 TEST(FaceCascade, PartsOfTheScaleListFindWhatTheWholeListFinds) {
     const std::unique_ptr<TIVFaceCascade> cascade = TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade);
     ASSERT_NE(cascade, nullptr);

@@ -56,14 +56,21 @@ cv::Mat TwoFaces() {
 TEST(FaceSearch, BandsHoldEveryScaleOnceInOrder) {
     const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
     ASSERT_NE(cascade, nullptr);
-    for (const cv::Size size : {cv::Size(640, 480), cv::Size(480, 640), cv::Size(100, 30)}) {
+    // The smallest face searched: the first window size of at least a 24th
+    // of the search image's long side, and of at least 24 pixels.
+    const struct {
+        cv::Size size;
+        int smallest;
+    } cases[] = {{{640, 480}, 29}, {{480, 640}, 29}, {{4000, 3000}, 29}, {{560, 300}, 24}, {{100, 30}, 24}};
+    for (const auto& c : cases) {
+        const cv::Size size = c.size;
         const TIVBuffer image(size.width, size.height, TIV_PIXEL_FORMAT_YUV420P);
         const TIVFaceSearch search(image);
         ASSERT_TRUE(search.Searchable());
         const std::vector<TIVFaceBand> all = search.Bands(1, *cascade);
         ASSERT_EQ(all.size(), 1u);
         ASSERT_EQ(all[0].count, all[0].scales.size());
-        EXPECT_EQ(cvRound(20 * all[0].scales.front()), 24);   // the smallest face searched
+        EXPECT_EQ(cvRound(20 * all[0].scales.front()), c.smallest) << size;
         for (int count : {2, 3, 8, 100}) {
             const std::vector<TIVFaceBand> bands = search.Bands(count, *cascade);
             ASSERT_FALSE(bands.empty());
