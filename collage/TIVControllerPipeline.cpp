@@ -143,6 +143,21 @@ int TIVController::DoRoiStitching(TIVImageAnalysisInfo* info) {
 
 namespace {
 
+// What the latest stitching drew of the image, and its kept faces in photo
+// pixels; an image not stitched yet has no drawing.
+void AddDrawing(TivROIInfo& record, const TIVImageInfoUnit& image) {
+    if (image.m_pDrawnDimension && image.m_pSourceDimension && image.m_pVisibleDimension) {
+        record.m_bDrawn = true;
+        record.m_drawn = *image.m_pDrawnDimension;
+        record.m_source = *image.m_pSourceDimension;
+        record.m_visible = *image.m_pVisibleDimension;
+    }
+    const TIVImgRankerImageInfo* ranking = image.m_pRankerInfo;
+    if (ranking && ranking->HasKeptFaces())
+        record.m_pPhotoFaceList =
+            TIVCollectionUtility::TIVDuplicateListN(ranking->m_pFixedFaceList, TIV_OBJECT_IMG_WINDOW_DIMENSION);
+}
+
 // The placement record of one image: its assigned cell, the part of the
 // decoded image shown there, its faces when it has any, and its buffer's key.
 TivROIInfo* NewPlacementRecord(TIVImageInfoUnit* image) {
@@ -166,6 +181,7 @@ TivROIInfo* NewPlacementRecord(TIVImageInfoUnit* image) {
                     record->m_placement.height, key);
     TIVDebugMsgFlow("CreatePlacementInfoList roi position %s  x = %d y = %d  width = %d height = %d", path,
                     record->m_roi.x_pos, record->m_roi.y_pos, record->m_roi.width, record->m_roi.height);
+    AddDrawing(*record, *image);
     return record;
 }
 

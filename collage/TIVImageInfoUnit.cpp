@@ -20,4 +20,7 @@ TIVImageInfoUnit::~TIVImageInfoUnit() {
     delete m_pFixedCellDimension;
     delete m_pImgBuffer;
     delete[] m_pFilePath;
+    delete m_pDrawnDimension;
+    delete m_pSourceDimension;
+    delete m_pVisibleDimension;
 }

@@ -32,4 +32,10 @@ public:
     bool m_bRoiExtracted = false;
     TIVImgWindowDimension* m_pPasteCellDimension = nullptr;
     int m_nRotation = 0;
+    // How the latest stitching drew the photo, null before: the canvas
+    // rectangle it is scaled into, the photo pixels drawn there, and the photo
+    // pixels that show on the canvas (decoded-image coordinates). Owned.
+    TIVImgWindowDimension* m_pDrawnDimension = nullptr;
+    TIVImgWindowDimension* m_pSourceDimension = nullptr;
+    TIVImgWindowDimension* m_pVisibleDimension = nullptr;
 };

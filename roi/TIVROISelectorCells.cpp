@@ -4,6 +4,7 @@
 #include "roi/TIVROISelector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "collage/TIVController.h"
@@ -101,10 +102,15 @@ int LeastFaceX(const TIVImgRankerImageInfo* ranker) {
     return std::max(least, 0);
 }
 
+// The grown extent of a fitted ROI, to the nearest pixel: truncating it would
+// leave the ROI up to a pixel short of the cell's shape, and the photo would
+// be drawn that much out of scale.
+int Nearest(float extent) { return static_cast<int>(std::lround(extent)); }
+
 // A ROI wider than its cell keeps its width and grows in height.
 Rect GrowHeight(const Rect& roi, float cellAR, int coreLeftX, int photoH) {
     const int baseX = coreLeftX <= roi.x_pos ? coreLeftX : coreLeftX - roi.width / 4;
-    const int newH = static_cast<int>(roi.width / cellAR);
+    const int newH = Nearest(roi.width / cellAR);
     Rect fit;
     if (newH <= photoH) {
         fit.x_pos = std::max(baseX, 0);
@@ -115,7 +121,7 @@ Rect GrowHeight(const Rect& roi, float cellAR, int coreLeftX, int photoH) {
     }
     fit.y_pos = 0;
     fit.height = photoH;
-    const int newW = static_cast<int>(photoH * cellAR);
+    const int newW = Nearest(photoH * cellAR);
     if (roi.width > newW) {
         fit.width = newW;
         fit.x_pos = std::max(baseX + (roi.width - newW) / 2, 0);
@@ -129,7 +135,7 @@ Rect GrowHeight(const Rect& roi, float cellAR, int coreLeftX, int photoH) {
 // A ROI not wider than its cell keeps its height and grows in width, first
 // to the right, then to the left as far as the photo's right edge demands.
 Rect GrowWidth(const Rect& roi, float cellAR, int coreLeftX, int photoW) {
-    const int newW = static_cast<int>(roi.height * cellAR);
+    const int newW = Nearest(roi.height * cellAR);
     const int rightGap = photoW - (roi.x_pos + roi.width);
     const int offset = std::abs(newW - roi.width);
     Rect fit;
@@ -137,7 +143,7 @@ Rect GrowWidth(const Rect& roi, float cellAR, int coreLeftX, int photoW) {
     if (newW > photoW) {
         fit.x_pos = 0;
         fit.width = photoW;
-        fit.height = static_cast<int>(photoW / cellAR);
+        fit.height = Nearest(photoW / cellAR);
         return fit;
     }
     fit.width = newW;

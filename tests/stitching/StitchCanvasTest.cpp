@@ -184,13 +184,14 @@ TEST(StitchCanvas, TheImageNamedLastIsPastedOnTopAndImageZeroIsNeverBlended) {
     }
 }
 
-TEST(StitchCanvas, APlacementLeftOfTheCanvasLosesItsFirstColumnsAndMovesItsFaces) {
-    LogCapture log;
+// The ROI fills its cell at one scale whatever the enlarged placement says,
+// and the faces follow it into the cell's pixels.
+TEST(StitchCanvas, TheRoiFillsItsCellWhateverThePlacementAndTheFacesFollowIt) {
     FakeHost host;
     host.AddImage("pattern.jpg", 100, 60);
     host.AddImage("solid.jpg", 30, 60, Solid(1));
     StitchModel model(100, 60, TIV_PIXEL_FORMAT_ARGB8888, false);
-    TIVImageInfoUnit* shifted = model.AddImage("pattern.jpg", {0, 0, 80, 60}, {-20, 0, 100, 60}, {0, 0, 100, 60});
+    TIVImageInfoUnit* shifted = model.AddImage("pattern.jpg", {0, 0, 80, 60}, {-20, 0, 100, 60}, {20, 0, 80, 60});
     model.AddImage("solid.jpg", {70, 0, 30, 60});
     model.SetFaces(0, {{40, 10, 20, 20}, {10, 30, 10, 10}});
     TIVBuffer* canvas = model.UseCanvas();
@@ -207,20 +208,18 @@ TEST(StitchCanvas, APlacementLeftOfTheCanvasLosesItsFirstColumnsAndMovesItsFaces
     EXPECT_EQ((Channels{roi.x_pos, roi.y_pos, roi.width, roi.height}), (Channels{20, 0, 80, 60}));
     const TIVImgWindowDimension& place = *shifted->m_pCellDimension;
     EXPECT_EQ((Channels{place.x_pos, place.y_pos, place.width, place.height}), (Channels{0, 0, 80, 60}));
-    EXPECT_TRUE(log.Contains("CoreMsg:Stitching:Image pattern.jpg further updated by 20"));
 
-    // Faces scale by placement / trimmed ROI (100 / 80 across), then move 20 left, not below 0.
     TIVCollectionUtility* faces = shifted->m_pRankerInfo->m_pFaceList;
     auto face = [faces](int i) {
         const auto* f = static_cast<TIVImgWindowDimension*>(faces->TIVGetAtPosition(i));
         return Channels{f->x_pos, f->y_pos, f->width, f->height};
     };
-    EXPECT_EQ(face(0), (Channels{30, 10, 25, 20}));
-    EXPECT_EQ(face(1), (Channels{0, 30, 12, 10}));
+    EXPECT_EQ(face(0), (Channels{40, 10, 20, 20}));
+    EXPECT_EQ(face(1), (Channels{10, 30, 10, 10}));
     ASSERT_EQ(stitcher.m_pAllFaceList->TIVGetCount(), 1);
     const auto* onCanvas = static_cast<TIVImgWindowDimension*>(stitcher.m_pAllFaceList->TIVGetAtPosition(0));
     EXPECT_EQ((Channels{onCanvas->x_pos, onCanvas->y_pos, onCanvas->width, onCanvas->height}),
-              (Channels{30, 10, 25, 20}));
+              (Channels{40, 10, 20, 20}));
 }
 
 TEST(StitchCanvas, DecodesMissingPhotosThroughTheHostTurnedByTheRequestedRotation) {
@@ -318,9 +317,9 @@ TEST(StitchCanvas, ImagesAlreadyPastedStayOnTheCallersCanvasWhenALaterOneFails) 
 TEST(StitchCanvas, AnImageThatCannotBeScaledIsSkippedAndTheOthersArePasted) {
     LogCapture log;
     Collage c(96, 32, TIV_PIXEL_FORMAT_YUV420P, false, GridCells(96, 32, 3, 1, 8));
-    c.model.Image(1)->m_pCellDimension->width = 0;
+    c.model.Image(1)->m_pFinalROIDimension->width = 0;   // an empty ROI has no scale
     ASSERT_EQ(c.Stitch(), 1);
-    EXPECT_TRUE(log.Contains("CoreException:TIVResize return NULL"));
+    EXPECT_TRUE(log.Contains("CoreException:Stitching: image 1 has nothing inside its cell"));
     EXPECT_FALSE(c.model.Image(1)->bIsAlreadyPasted);
     EXPECT_TRUE(c.model.Image(2)->bIsAlreadyPasted);
     EXPECT_EQ(PixelChannels(*c.canvas, 0, 0), Photo(0, TIV_PIXEL_FORMAT_YUV420P));
