@@ -141,9 +141,10 @@ Box FaceOnCanvas(const Box& face, const Box& drawn, const Box& source) {
 struct SweepRun {
     int width, height, count;
     bool faces, blending;
+    e_TIVBufferPixelFormat format = TIV_PIXEL_FORMAT_ARGB8888;
     std::string Name() const {
         return std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(count) + " photos" +
-               (faces ? ", faces" : "") + (blending ? ", blending" : "");
+               (faces ? ", faces" : "") + (blending ? ", blending" : "") + " format " + std::to_string(format);
     }
 };
 
@@ -151,6 +152,29 @@ bool InAny(const std::vector<Box>& boxes, int x, int y) {
     for (const Box& b : boxes)
         if (x >= b.x && x < b.Right() && y >= b.y && y < b.Bottom()) return true;
     return false;
+}
+
+// What a canvas pixel holds in `format` for an RGBA colour: ARGB8888 bytes 0-2,
+// the RGB565 unit, or the YUV420P luma (chroma is shared by 2 x 2 blocks).
+std::vector<int> Channels(const unsigned char* rgba, e_TIVBufferPixelFormat format) {
+    const FakeRgba c{rgba[0], rgba[1], rgba[2], rgba[3]};
+    if (format == TIV_PIXEL_FORMAT_RGB565) return {FakeHost::ToRgb565(c)};
+    if (format == TIV_PIXEL_FORMAT_YUV420P) {
+        unsigned char y, u, v;
+        FakeHost::ToYuv(c, &y, &u, &v);
+        return {y};
+    }
+    return {c.r, c.g, c.b};
+}
+
+std::vector<int> Shown(const TIVBuffer& canvas, int x, int y) {
+    const size_t at = static_cast<size_t>(y) * canvas.GetBufferWidth() + x;
+    const unsigned char* p = canvas.GetBuffer();
+    switch (canvas.GetBufferPixelFormat()) {
+        case TIV_PIXEL_FORMAT_RGB565: return {p[2 * at] | p[2 * at + 1] << 8};
+        case TIV_PIXEL_FORMAT_YUV420P: return {p[at]};
+        default: return {p[4 * at], p[4 * at + 1], p[4 * at + 2]};
+    }
 }
 
 // Canvas pixels of the rectangle, but for those inside `others`, that differ
@@ -163,8 +187,7 @@ int Mismatches(const TIVBuffer& canvas, const SamplePhoto& photo, const Box& are
             if (InAny(others, x, y)) continue;
             const unsigned char* expected = PhotoPixel(photo, Sample(x, drawn.x, drawn.w, source.x, source.w),
                                                        Sample(y, drawn.y, drawn.h, source.y, source.h));
-            const unsigned char* shown = canvas.GetBuffer() + (static_cast<size_t>(y) * canvas.GetBufferWidth() + x) * 4;
-            wrong += std::memcmp(expected, shown, 3) != 0;
+            wrong += Channels(expected, canvas.GetBufferPixelFormat()) != Shown(canvas, x, y);
         }
     return wrong;
 }
@@ -207,8 +230,8 @@ int CheckCollage(const SweepRun& run, const TIVBuffer& canvas, TIVCollectionUtil
         // The ROI fills the cell: the cell shows the photo as drawn wherever no
         // other photo is drawn (nor seams smoothed, 16 pixels around).
         EXPECT_TRUE(Inside(cell, drawn)) << what;
-        EXPECT_EQ(Mismatches(canvas, photo, cell, drawn, source, 3, OthersDrawn(records, k, run.blending ? 16 : 0)), 0)
-            << what;
+        const int around = run.blending ? 16 : canvas.GetBufferPixelFormat() == TIV_PIXEL_FORMAT_YUV420P ? 2 : 0;
+        EXPECT_EQ(Mismatches(canvas, photo, cell, drawn, source, 3, OthersDrawn(records, k, around)), 0) << what;
         for (int f = 0; record.m_pPhotoFaceList && f < record.m_pPhotoFaceList->TIVGetCount(); ++f) {
             const Box face = BoxOf(*static_cast<const TIVImgWindowDimension*>(record.m_pPhotoFaceList->TIVGetAtPosition(f)));
             EXPECT_TRUE(Inside(face, visible)) << what << " face " << f;
@@ -218,9 +241,10 @@ int CheckCollage(const SweepRun& run, const TIVBuffer& canvas, TIVCollectionUtil
             ++faces;
         }
     }
-    // Coverage: every canvas pixel was written.
+    // Coverage: every canvas pixel was written (ARGB8888 canvases start transparent).
     int unwritten = 0;
-    for (int p = 3; p < canvas.GetBufferSize(); p += 4) unwritten += canvas.GetBuffer()[p] != 255;
+    for (int p = 3; canvas.GetBufferPixelFormat() == TIV_PIXEL_FORMAT_ARGB8888 && p < canvas.GetBufferSize(); p += 4)
+        unwritten += canvas.GetBuffer()[p] != 255;
     EXPECT_EQ(unwritten, 0) << name;
     return faces;
 }
@@ -235,6 +259,17 @@ protected:
         }
     }
 
+    // The photos served in every format from their colours (slower than raw bytes).
+    void ServeColours() {
+        for (const SamplePhoto& photo : Photos()) {
+            const SamplePhoto* source = &photo;
+            host.AddImage(photo.path, photo.width, photo.height, [source](int x, int y) {
+                const unsigned char* p = PhotoPixel(*source, x, y);
+                return FakeRgba{p[0], p[1], p[2], p[3]};
+            });
+        }
+    }
+
     CollageRequest RequestFor(const SweepRun& run) const {
         CollageRequest request({});
         const std::vector<SamplePhoto>& photos = Photos();
@@ -244,11 +279,14 @@ protected:
         request.height = run.height;
         request.faceDetection = run.faces;
         request.blending = run.blending;
+        request.format = run.format;
         return request;
     }
 
     FakeHost host;
 };
+
+
 
 const int kCanvases[][2] = {{360, 640}, {640, 360}, {480, 480}};
 
@@ -290,4 +328,22 @@ TEST_F(QualitySweep, EditedCollagesKeepOneScaleAndTheirFaces) {
             CheckCollage(run, *collage.Canvas(), zoomed.placements.get(), " zoomed");
             EXPECT_EQ(collage.End(), 1);
         }
+}
+
+TEST_F(QualitySweep, KeptFacesStayWholeInRgb565AndYuv420p) {
+    ServeColours();
+    int kept = 0;
+    for (e_TIVBufferPixelFormat format : {TIV_PIXEL_FORMAT_RGB565, TIV_PIXEL_FORMAT_YUV420P})
+        for (const auto& size : kCanvases)
+            for (int count : {4, 7}) {
+                SweepRun run{size[0], size[1], count, true, true};
+                run.format = format;
+                NativeResponseHost collage;
+                ASSERT_EQ(collage.Create(NewCollageConfig(RequestFor(run))), 1) << run.Name();
+                NativeResponseHost::Answer answer = collage.WaitForAnswer();
+                ASSERT_EQ(answer.code, TIV_RESPONSE_CREATE_COLLAGE_DONE) << run.Name();
+                kept += CheckCollage(run, *collage.Canvas(), answer.placements.get(), "");
+                EXPECT_EQ(collage.End(), 1);
+            }
+    EXPECT_GT(kept, 10);
 }
