@@ -166,6 +166,8 @@ private:
                           const std::vector<TIVImgWindowDimension>& boxes);
     // Marks the canvas pixels image k now shows most of (weight at least half).
     void ClaimPixels(int k, const TIVImgWindowDimension& area, const std::vector<TIVImgWindowDimension>& kept);
+    std::vector<uint16_t> OwnersIn(const TIVImgWindowDimension& box) const;
+    void SetOwnersIn(const TIVImgWindowDimension& box, const std::vector<uint16_t>& owners);
     // Each pasted image's drawn, source and visible rectangles into its record.
     void RecordDrawings();
     // Raises the mask over the current image's own faces to 255, so that no

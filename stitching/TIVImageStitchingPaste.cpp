@@ -332,17 +332,34 @@ void TIVImageStitching::ClaimPixels(int k, const TIVImgWindowDimension& area,
     const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
     if (m_owners.size() != static_cast<size_t>(W) * H) m_owners.assign(static_cast<size_t>(W) * H, 0);
     if (m_pieceWeights.size() != static_cast<size_t>(area.width) * area.height) return;
-    const auto insideKept = [&kept](int x, int y) {
-        for (const TIVImgWindowDimension& b : kept)
-            if (x >= b.x_pos && x < b.x_pos + b.width && y >= b.y_pos && y < b.y_pos + b.height) return true;
-        return false;
-    };
-    for (int j = std::max(area.y_pos, 0); j < std::min(area.y_pos + area.height, H); ++j)
-        for (int i = std::max(area.x_pos, 0); i < std::min(area.x_pos + area.width, W); ++i) {
-            const size_t weight = static_cast<size_t>(j - area.y_pos) * area.width + (i - area.x_pos);
-            if (m_pieceWeights[weight] < 128 || insideKept(i, j)) continue;
-            m_owners[static_cast<size_t>(j) * W + i] = static_cast<uint16_t>(k + 1);
-        }
+    // The kept faces of others were put back, and stay theirs.
+    std::vector<std::vector<uint16_t>> keptOwners;
+    for (const TIVImgWindowDimension& b : kept) keptOwners.push_back(OwnersIn(b));
+    const int left = std::max(area.x_pos, 0), right = std::min(area.x_pos + area.width, W);
+    for (int j = std::max(area.y_pos, 0); j < std::min(area.y_pos + area.height, H); ++j) {
+        const unsigned char* weights = m_pieceWeights.data() + static_cast<size_t>(j - area.y_pos) * area.width;
+        uint16_t* owners = m_owners.data() + static_cast<size_t>(j) * W;
+        for (int i = left; i < right; ++i)
+            if (weights[i - area.x_pos] >= 128) owners[i] = static_cast<uint16_t>(k + 1);
+    }
+    for (size_t b = 0; b < kept.size(); ++b) SetOwnersIn(kept[b], keptOwners[b]);
+}
+
+std::vector<uint16_t> TIVImageStitching::OwnersIn(const TIVImgWindowDimension& box) const {
+    std::vector<uint16_t> owners;
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    for (int j = std::max(box.y_pos, 0); j < std::min(box.y_pos + box.height, H); ++j)
+        for (int i = std::max(box.x_pos, 0); i < std::min(box.x_pos + box.width, W); ++i)
+            owners.push_back(m_owners[static_cast<size_t>(j) * W + i]);
+    return owners;
+}
+
+void TIVImageStitching::SetOwnersIn(const TIVImgWindowDimension& box, const std::vector<uint16_t>& owners) {
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    size_t next = 0;
+    for (int j = std::max(box.y_pos, 0); j < std::min(box.y_pos + box.height, H); ++j)
+        for (int i = std::max(box.x_pos, 0); i < std::min(box.x_pos + box.width, W) && next < owners.size(); ++i)
+            m_owners[static_cast<size_t>(j) * W + i] = owners[next++];
 }
 
 // Drawn and source as this run drew them; visible: the photo pixels behind the
@@ -351,14 +368,21 @@ void TIVImageStitching::RecordDrawings() {
     const int W = m_pCanvas ? m_pCanvas->GetBufferWidth() : 0;
     const size_t n = m_areas.size();
     std::vector<int> left(n, W), top(n, 1 << 30), right(n, -1), bottom(n, -1);
-    for (size_t p = 0; W > 0 && p < m_owners.size(); ++p) {
-        if (m_owners[p] == 0 || m_owners[p] > n) continue;
-        const size_t k = m_owners[p] - 1;
-        const int x = static_cast<int>(p % W), y = static_cast<int>(p / W);
-        left[k] = std::min(left[k], x);
-        right[k] = std::max(right[k], x + 1);
-        top[k] = std::min(top[k], y);
-        bottom[k] = std::max(bottom[k], y + 1);
+    const int H = W > 0 ? static_cast<int>(m_owners.size() / static_cast<size_t>(W)) : 0;
+    // Row by row, in runs of one owner: a run widens its owner's box once.
+    for (int y = 0; y < H; ++y) {
+        const uint16_t* owners = &m_owners[static_cast<size_t>(y) * W];
+        for (int x = 0; x < W;) {
+            const uint16_t owner = owners[x];
+            const int start = x;
+            while (x < W && owners[x] == owner) ++x;
+            if (owner == 0 || owner > n) continue;
+            const size_t k = owner - 1;
+            left[k] = std::min(left[k], start);
+            right[k] = std::max(right[k], x);
+            top[k] = std::min(top[k], y);
+            bottom[k] = std::max(bottom[k], y + 1);
+        }
     }
     for (size_t k = 0; k < n; ++k) {
         TIVImageInfoUnit* unit = ImageAt(static_cast<int>(k));
