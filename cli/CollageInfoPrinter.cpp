@@ -107,9 +107,9 @@ void DrawingJson(JsonWriter& json, const TIVImageInfoUnit& image, int W, int H) 
     json.Key("source");
     Rect(json, area.valid ? &area.source : nullptr, false);
     json.Key("visible").Value(static_cast<const char*>(nullptr));
-    const TIVImgRankerImageInfo* ranker = image.m_pRankerInfo;
-    json.Key("photo_faces");
-    Rects(json, ranker && ranker->HasKeptFaces() ? ranker->m_pFixedFaceList : nullptr, false);
+    json.Key("photo_faces").BeginArray();
+    for (const TIVImgWindowDimension& face : image.KeptFaces()) Rect(json, &face, false);
+    json.EndArray();
 }
 
 void ImageJson(JsonWriter& json, const TIVImageInfoUnit& image, int W, int H) {

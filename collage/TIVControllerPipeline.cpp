@@ -152,10 +152,11 @@ void AddDrawing(TivROIInfo& record, const TIVImageInfoUnit& image) {
         record.m_source = *image.m_pSourceDimension;
         record.m_visible = *image.m_pVisibleDimension;
     }
-    const TIVImgRankerImageInfo* ranking = image.m_pRankerInfo;
-    if (ranking && ranking->HasKeptFaces())
-        record.m_pPhotoFaceList =
-            TIVCollectionUtility::TIVDuplicateListN(ranking->m_pFixedFaceList, TIV_OBJECT_IMG_WINDOW_DIMENSION);
+    const std::vector<TIVImgWindowDimension> kept = image.KeptFaces();
+    if (kept.empty()) return;
+    record.m_pPhotoFaceList = new TIVCollectionUtility();
+    record.m_pPhotoFaceList->TIVConstruct();
+    for (const TIVImgWindowDimension& face : kept) record.m_pPhotoFaceList->TIVInsertItem(new TIVImgWindowDimension(face));
 }
 
 // The placement record of one image: its assigned cell, the part of the

@@ -4,11 +4,13 @@
 // host, so owners detach them before deletion. One thread at a time.
 #pragma once
 
+#include <vector>
+
 #include "core/Obj.h"
+#include "core/TIVImgWindowDimension.h"
 
 class TIVBuffer;
 class TIVImgRankerImageInfo;
-class TIVImgWindowDimension;
 
 class TIVImageInfoUnit : public Obj {
 public:
@@ -17,6 +19,11 @@ public:
 
     TIVImageInfoUnit(const TIVImageInfoUnit&) = delete;
     TIVImageInfoUnit& operator=(const TIVImageInfoUnit&) = delete;
+
+    // The faces the collage keeps whole, in image coordinates: those of a
+    // face-based ROI, cut to the image, that lie whole inside the ROI. A face
+    // the ROI cannot hold (at its cell's shape, or after a pan) is not kept.
+    std::vector<TIVImgWindowDimension> KeptFaces() const;
 
     char* m_pFilePath = nullptr;
     int m_nImgWidth = 0;

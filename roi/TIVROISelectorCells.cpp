@@ -162,6 +162,33 @@ void KeepInsidePhoto(Rect& fit, int photoW, int photoH) {
     if (fit.height <= photoH && fit.y_pos + fit.height > photoH) fit.y_pos = photoH - fit.height;
 }
 
+// Moves [start, start + extent) the least that puts [from, to) inside it, when
+// it can hold it, without leaving [0, limit).
+void FrameAxis(int& start, int extent, int from, int to, int limit) {
+    if (to - from > extent) return;
+    if (from < start) start = from;
+    if (to > start + extent) start = to - extent;
+    if (extent <= limit) start = std::min(std::max(start, 0), limit - extent);
+}
+
+// A fitted ROI that leaves a kept face out moves, keeping its size, to frame
+// all of them where it can hold their union: the growth to the cell's shape
+// may have pushed a face near the ROI's edge out of it.
+void FrameKeptFaces(Rect& fit, const TIVImgRankerImageInfo* ranker, int photoW, int photoH) {
+    if (!ranker || !ranker->HasKeptFaces() || CountOf(ranker->m_pFixedFaceList) < 1) return;
+    int left = photoW, top = photoH, right = 0, bottom = 0;
+    for (int i = 0; i < CountOf(ranker->m_pFixedFaceList); ++i) {
+        const Rect& face = *RectAt(ranker->m_pFixedFaceList, i);
+        left = std::min(left, std::max(face.x_pos, 0));
+        top = std::min(top, std::max(face.y_pos, 0));
+        right = std::max(right, std::min(face.x_pos + face.width, photoW));
+        bottom = std::max(bottom, std::min(face.y_pos + face.height, photoH));
+    }
+    if (right <= left || bottom <= top) return;
+    FrameAxis(fit.x_pos, fit.width, left, right, photoW);
+    FrameAxis(fit.y_pos, fit.height, top, bottom, photoH);
+}
+
 // The ROI-relative faces follow the new ROI, recomputed from the fixed
 // image-coordinate faces.
 void RelateFacesToRoi(TIVImageInfoUnit* image, int x, int y) {
@@ -277,6 +304,7 @@ int TIVROISelector::TIVROIModifyRoiOfSpecificImageBasedOnCellStage2(TIVImageInfo
     Rect fit = roiAR > cellAR ? GrowHeight(roi, cellAR, coreLeftX, photoH)
                               : GrowWidth(roi, cellAR, coreLeftX, photoW);
     KeepInsidePhoto(fit, photoW, photoH);
+    FrameKeptFaces(fit, image->m_pRankerInfo, photoW, photoH);
     RelateFacesToRoi(image, fit.x_pos, fit.y_pos);
     CutToPhoto(fit, photoW, photoH);
     roi.x_pos = fit.x_pos;

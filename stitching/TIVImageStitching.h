@@ -170,8 +170,8 @@ private:
     void SetOwnersIn(const TIVImgWindowDimension& box, const std::vector<uint16_t>& owners);
     // Each pasted image's drawn, source and visible rectangles into its record.
     void RecordDrawings();
-    // Raises the mask over the current image's own faces to 255, so that no
-    // neighbour is mixed into them; (x, y) is the strip's place in the image.
+    // Raises the mask over the current image's own kept faces to 255, so that
+    // no neighbour is mixed into them; (x, y) is the strip's place on the canvas.
     void KeepOwnFacesOpaque(int x, int y, int w, int h, unsigned char* mask);
     // Raises the mask to 255 where no image has been drawn on the canvas yet
     // (the strip at (x, y) of the canvas): there is nothing to fade into.

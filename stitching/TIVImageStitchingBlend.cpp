@@ -193,15 +193,11 @@ void RecordWeights(std::vector<unsigned char>& weights, int w, int h, const Stri
 }  // namespace
 
 void TIVImageStitching::KeepOwnFacesOpaque(int x, int y, int w, int h, unsigned char* mask) {
-    const TIVImageInfoUnit* unit = ImageAt(m_nCurrentImage);
-    if (!unit || !unit->m_pRankerInfo || !unit->m_pRankerInfo->HasKeptFaces()) return;
-    TIVCollectionUtility* faces = unit->m_pRankerInfo->m_pFaceList;
-    for (int i = 0; faces && i < faces->TIVGetCount(); ++i) {
-        const auto* face = static_cast<const TIVImgWindowDimension*>(faces->TIVGetAtPosition(i));
-        if (!face) continue;
-        const int left = Max(face->x_pos - x, 0), top = Max(face->y_pos - y, 0);
-        const int right = Min(face->x_pos + face->width - x, w);
-        const int bottom = Min(face->y_pos + face->height - y, h);
+    for (const KeptFace& face : m_keptFaces) {
+        if (face.owner != m_nCurrentImage) continue;
+        const int left = Max(face.box.x_pos - x, 0), top = Max(face.box.y_pos - y, 0);
+        const int right = Min(face.box.x_pos + face.box.width - x, w);
+        const int bottom = Min(face.box.y_pos + face.box.height - y, h);
         for (int j = top; j < bottom; ++j)
             if (right > left) std::memset(mask + static_cast<size_t>(j) * w + left, 255, static_cast<size_t>(right - left));
     }
@@ -260,7 +256,7 @@ int TIVImageStitching::blendImages(TIVBuffer* image, TIVBuffer* canvas, int w, i
             new unsigned char[static_cast<size_t>(strip.width) * strip.height]);
         const int cx = x + strip.x, cy = y + strip.y;
         generateMaskEx(strip.width, strip.height, W, H, cx, cy, strip.side, mask.get());
-        KeepOwnFacesOpaque(strip.x, strip.y, strip.width, strip.height, mask.get());
+        KeepOwnFacesOpaque(cx, cy, strip.width, strip.height, mask.get());
         KeepWhereNothingIsUnder(cx, cy, strip.width, strip.height, mask.get());
         RecordWeights(m_pieceWeights, w, h, strip, mask.get());
         if (format == TIV_PIXEL_FORMAT_YUV420P) {

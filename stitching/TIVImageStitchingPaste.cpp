@@ -275,14 +275,19 @@ std::unique_ptr<TIVBuffer> TIVImageStitching::CellPiece(int k, TIVImageInfoUnit*
     return nullptr;
 }
 
-// Carries the kept faces into the pasted piece's pixels, records them on the
-// canvas, and the first one in the face list that the top mask's collision
-// test reads. A face's place in the photo is its image-coordinate copy, or
-// without one its ROI-relative box moved by the ROI's corner.
+// Carries the faces into the pasted piece's pixels (the masks bend around
+// them), records the first one in the face list that the top mask's collision
+// test reads, and the kept faces on the canvas. A face's place in the photo is
+// its image-coordinate copy, or without one its ROI-relative box moved by the
+// ROI's corner.
 void TIVImageStitching::ConvertFaces(int k, TIVImageInfoUnit* unit, const TIVDrawnArea& area) {
+    const TIVImgWindowDimension& place = *unit->m_pCellDimension;
+    for (const TIVImgWindowDimension& face : unit->KeptFaces()) {
+        const TIVImgWindowDimension onCanvas = Intersection(area.ToCanvas(face), place);
+        if (onCanvas.width > 0 && onCanvas.height > 0) m_keptFaces.push_back({k, onCanvas});
+    }
     const TIVImgRankerImageInfo* ranker = unit->m_pRankerInfo;
     if (!ranker || ranker->m_nFaceScore <= 0 || !ranker->m_pFaceList) return;
-    const TIVImgWindowDimension& place = *unit->m_pCellDimension;
     const TIVImgWindowDimension& roi = *unit->m_pFinalROIDimension;
     TIVCollectionUtility* fixedFaces = ranker->m_pFixedFaceList;
     const int fixedCount = fixedFaces ? fixedFaces->TIVGetCount() : 0;
@@ -298,8 +303,6 @@ void TIVImageStitching::ConvertFaces(int k, TIVImageInfoUnit* unit, const TIVDra
         CopyPlacement(*face, onCanvas);
         face->x_pos -= place.x_pos;
         face->y_pos -= place.y_pos;
-        if (ranker->HasKeptFaces() && onCanvas.width > 0 && onCanvas.height > 0)
-            m_keptFaces.push_back({k, onCanvas});
         if (i == 0) m_pAllFaceList->TIVInsertItem(NewRect(onCanvas));
     }
 }

@@ -391,6 +391,8 @@ struct FaceUnderNeighbour {
         TIVImageInfoUnit* right = model.AddImage("right.jpg", {24, 0, 40, 32}, {24, 0, 40, 32}, {8, 0, 32, 32});
         SetRect(right->m_pFixedCellDimension, {32, 0, 32, 32});
         model.SetFaces(0, {{26, 8, 6, 10}});
+        model.Image(0)->m_nImgWidth = 40;
+        model.Image(0)->m_nImgHeight = 32;
         TIVImgRankerImageInfo* ranker = model.Image(0)->m_pRankerInfo;
         ranker->m_nFaceScore = 1;   // a face-based ROI's face, kept
         ranker->m_pFixedFaceList =
