@@ -309,7 +309,8 @@ TEST_F(QualitySweep, EveryPhotoAtOneScaleAndEveryKeptFaceWholeAndUnveiled) {
     EXPECT_GT(kept, 50);   // faces were found and kept, the grey photo's among them
 }
 
-// The edits redraw by the same rules: a swap, a pan and a zoom of a face photo.
+// The edits redraw by the same rules: a swap, a pan, a zoom, a replacement,
+// an addition and a deletion.
 TEST_F(QualitySweep, EditedCollagesKeepOneScaleAndTheirFaces) {
     for (const auto& size : kCanvases)
         for (int count : {3, 6}) {
@@ -326,6 +327,20 @@ TEST_F(QualitySweep, EditedCollagesKeepOneScaleAndTheirFaces) {
             ASSERT_EQ(collage.Engine().ResizeRoiAndRecreateCollage(0, 2), 1);
             NativeResponseHost::Answer zoomed = collage.WaitForAnswer();
             CheckCollage(run, *collage.Canvas(), zoomed.placements.get(), " zoomed");
+            // A face photo in place of photo 1, one more, and one fewer.
+            std::string replacement = Photos()[0].path, extra = Photos().back().path;
+            ASSERT_EQ(collage.Engine().ReplaceROI(1, &replacement[0]), 1);
+            NativeResponseHost::Answer replaced = collage.WaitForAnswer();
+            ASSERT_EQ(replaced.code, TIV_RESPONSE_ROI_REPLACE_DONE) << run.Name();
+            CheckCollage(run, *collage.Canvas(), replaced.placements.get(), " replaced");
+            ASSERT_EQ(collage.Engine().AddImage(&extra[0]), 1);
+            NativeResponseHost::Answer added = collage.WaitForAnswer();
+            ASSERT_EQ(added.code, TIV_RESPONSE_ADD_IMAGE_DONE) << run.Name();
+            CheckCollage(run, *collage.Canvas(), added.placements.get(), " added");
+            ASSERT_EQ(collage.Engine().DeleteImage(0), 1);
+            NativeResponseHost::Answer deleted = collage.WaitForAnswer();
+            ASSERT_EQ(deleted.code, TIV_RESPONSE_DELETE_IMAGE_DONE) << run.Name();
+            CheckCollage(run, *collage.Canvas(), deleted.placements.get(), " deleted");
             EXPECT_EQ(collage.End(), 1);
         }
 }
