@@ -8,7 +8,9 @@
 // milliseconds.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -307,6 +309,8 @@ TEST_F(QualitySweep, EveryPhotoAtOneScaleAndEveryKeptFaceWholeAndUnveiled) {
                     EXPECT_EQ(collage.End(), 1);
                 }
     EXPECT_GT(kept, 50);   // faces were found and kept, the grey photo's among them
+    std::printf("%d collages, %d kept faces checked pixel by pixel\n", static_cast<int>(std::size(kCanvases)) * 8 * 4,
+                kept);
 }
 
 // The edits redraw by the same rules: a swap, a pan, a zoom, a replacement,
