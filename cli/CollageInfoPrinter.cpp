@@ -17,6 +17,7 @@
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
+#include "stitching/TIVDrawnArea.h"
 
 namespace {
 
@@ -96,7 +97,26 @@ void ConfigJson(JsonWriter& json, TIVConfig& c) {
     json.EndObject();
 }
 
-void ImageJson(JsonWriter& json, const TIVImageInfoUnit& image) {
+// How the stored image is drawn on a W x H canvas: its photo at one scale
+// around its ROI, its cell and its stored canvas rectangle being those of the
+// latest drawing. Which of its pixels show needs the other photos' pixels
+// too, so `visible` is null here.
+void DrawingJson(JsonWriter& json, const TIVImageInfoUnit& image, int W, int H) {
+    const TIVDrawnArea area = image.m_pFinalROIDimension && image.m_pFixedCellDimension
+                                  ? TIVDrawnArea(image.m_nImgWidth, image.m_nImgHeight, *image.m_pFinalROIDimension,
+                                                 *image.m_pFixedCellDimension, image.m_pCellDimension, W, H)
+                                  : TIVDrawnArea();
+    json.Key("drawn");
+    Rect(json, area.valid ? &area.drawn : nullptr, false);
+    json.Key("source");
+    Rect(json, area.valid ? &area.source : nullptr, false);
+    json.Key("visible").Value(static_cast<const char*>(nullptr));
+    json.Key("photo_faces").BeginArray();
+    for (const TIVImgWindowDimension& face : image.KeptFaces()) Rect(json, &face, false);
+    json.EndArray();
+}
+
+void ImageJson(JsonWriter& json, const TIVImageInfoUnit& image, int W, int H) {
     const TIVImgRankerImageInfo* ranker = image.m_pRankerInfo;
     json.BeginObject();
     json.Key("path").Value(image.m_pFilePath);
@@ -115,19 +135,20 @@ void ImageJson(JsonWriter& json, const TIVImageInfoUnit& image) {
     Rect(json, image.m_pCellDimension, true);
     json.Key("fixed_cell");
     Rect(json, image.m_pFixedCellDimension, true);
+    DrawingJson(json, image, W, H);
     json.Key("pasted").Value(image.bIsAlreadyPasted);
     json.Key("cell_assigned").Value(image.m_bCellAssigned);
     json.Key("roi_extracted").Value(image.m_bRoiExtracted);
     json.EndObject();
 }
 
-void ModelJson(JsonWriter& json, const TIVImageAnalysisInfo& model) {
+void ModelJson(JsonWriter& json, const TIVImageAnalysisInfo& model, int W, int H) {
     json.Key("model").BeginObject();
     json.Key("to_process").Value(model.m_nImgToProcess).Key("portrait").Value(model.m_nPortraitCount);
     json.Key("landscape").Value(model.m_nLandscapeCount).Key("square").Value(model.m_nSquareCount);
     json.EndObject();
     json.Key("images").BeginArray();
-    for (int i = 0; i < Count(model.m_pImgInfoList); ++i) ImageJson(json, *At<TIVImageInfoUnit>(model.m_pImgInfoList, i));
+    for (int i = 0; i < Count(model.m_pImgInfoList); ++i) ImageJson(json, *At<TIVImageInfoUnit>(model.m_pImgInfoList, i), W, H);
     json.EndArray();
     json.Key("cells");
     Rects(json, model.m_pCellList, true);
@@ -211,7 +232,8 @@ bool DescribeCollage(const std::string& file, bool json, std::string& out, std::
     JsonWriter writer;
     writer.BeginObject();
     ConfigJson(writer, *stored.config);
-    ModelJson(writer, *stored.model);
+    ModelJson(writer, *stored.model, Int(*stored.config, TIV_CONFIG_COLLAGE_WIDTH),
+              Int(*stored.config, TIV_CONFIG_COLLAGE_HEIGHT));
     writer.EndObject();
     out = writer.Text() + "\n";
     return true;

@@ -22,6 +22,14 @@ void Faces(JsonWriter& json, TIVCollectionUtility* faces) {
     json.EndArray();
 }
 
+// A rectangle of the record's drawing; null for an image never drawn.
+void DrawnRect(JsonWriter& json, const TivROIInfo& record, const TIVImgWindowDimension& r) {
+    if (record.m_bDrawn)
+        Rect(json, r);
+    else
+        json.Value(static_cast<const char*>(nullptr));
+}
+
 // The rotation the engine applied to a photo: host orientation plus the
 // requested angle, once reduced; RGB565 and ARGB8888 only.
 int AppliedRotation(const PlexaOptions& options, const std::string& path, int orientation) {
@@ -48,6 +56,14 @@ void Photo(JsonWriter& json, const PlexaOptions& options, const CollageRun& run,
     Rect(json, record.m_roi);
     json.Key("faces");
     Faces(json, record.m_pFaceList);
+    json.Key("drawn");
+    DrawnRect(json, record, record.m_drawn);
+    json.Key("source");
+    DrawnRect(json, record, record.m_source);
+    json.Key("visible");
+    DrawnRect(json, record, record.m_visible);
+    json.Key("photo_faces");
+    Faces(json, record.m_pPhotoFaceList);
     json.Key("detected_faces").BeginArray();
     for (const TIVImgWindowDimension& face : image.detectedFaces) Rect(json, face);
     json.EndArray();

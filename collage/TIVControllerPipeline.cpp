@@ -143,6 +143,22 @@ int TIVController::DoRoiStitching(TIVImageAnalysisInfo* info) {
 
 namespace {
 
+// What the latest stitching drew of the image, and its kept faces in photo
+// pixels; an image not stitched yet has no drawing.
+void AddDrawing(TivROIInfo& record, const TIVImageInfoUnit& image) {
+    if (image.m_pDrawnDimension && image.m_pSourceDimension && image.m_pVisibleDimension) {
+        record.m_bDrawn = true;
+        record.m_drawn = *image.m_pDrawnDimension;
+        record.m_source = *image.m_pSourceDimension;
+        record.m_visible = *image.m_pVisibleDimension;
+    }
+    const std::vector<TIVImgWindowDimension> kept = image.KeptFaces();
+    if (kept.empty()) return;
+    record.m_pPhotoFaceList = new TIVCollectionUtility();
+    record.m_pPhotoFaceList->TIVConstruct();
+    for (const TIVImgWindowDimension& face : kept) record.m_pPhotoFaceList->TIVInsertItem(new TIVImgWindowDimension(face));
+}
+
 // The placement record of one image: its assigned cell, the part of the
 // decoded image shown there, its faces when it has any, and its buffer's key.
 TivROIInfo* NewPlacementRecord(TIVImageInfoUnit* image) {
@@ -166,6 +182,7 @@ TivROIInfo* NewPlacementRecord(TIVImageInfoUnit* image) {
                     record->m_placement.height, key);
     TIVDebugMsgFlow("CreatePlacementInfoList roi position %s  x = %d y = %d  width = %d height = %d", path,
                     record->m_roi.x_pos, record->m_roi.y_pos, record->m_roi.width, record->m_roi.height);
+    AddDrawing(*record, *image);
     return record;
 }
 

@@ -1,10 +1,33 @@
 #include "collage/TIVImageInfoUnit.h"
 
+#include <algorithm>
+
 #include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 
+
+std::vector<TIVImgWindowDimension> TIVImageInfoUnit::KeptFaces() const {
+    std::vector<TIVImgWindowDimension> kept;
+    const TIVImgRankerImageInfo* ranker = m_pRankerInfo;
+    const TIVImgWindowDimension* roi = m_pFinalROIDimension;
+    if (!ranker || !ranker->HasKeptFaces() || !ranker->m_pFixedFaceList || !roi) return kept;
+    for (int i = 0; i < ranker->m_pFixedFaceList->TIVGetCount(); ++i) {
+        const auto* face = static_cast<const TIVImgWindowDimension*>(ranker->m_pFixedFaceList->TIVGetAtPosition(i));
+        if (!face) continue;
+        TIVImgWindowDimension cut;
+        cut.x_pos = std::max(face->x_pos, 0);
+        cut.y_pos = std::max(face->y_pos, 0);
+        cut.width = std::min(face->x_pos + face->width, m_nImgWidth) - cut.x_pos;
+        cut.height = std::min(face->y_pos + face->height, m_nImgHeight) - cut.y_pos;
+        if (cut.width < 1 || cut.height < 1 || cut.x_pos < roi->x_pos || cut.y_pos < roi->y_pos ||
+            cut.x_pos + cut.width > roi->x_pos + roi->width || cut.y_pos + cut.height > roi->y_pos + roi->height)
+            continue;
+        kept.push_back(cut);
+    }
+    return kept;
+}
 
 // Releases the parts in a fixed order; the buffer wrapper is expected to be
 // detached from host memory (or to own its bytes) by now.
@@ -20,6 +43,9 @@ TIVImageInfoUnit::~TIVImageInfoUnit() {
     delete m_pFixedCellDimension;
     delete m_pImgBuffer;
     delete[] m_pFilePath;
+    delete m_pDrawnDimension;
+    delete m_pSourceDimension;
+    delete m_pVisibleDimension;
 }
 
 void TIVImageInfoUnit::GiveCell(const TIVImgWindowDimension& cell) {

@@ -4,11 +4,13 @@
 // host, so owners detach them before deletion. One thread at a time.
 #pragma once
 
+#include <vector>
+
 #include "core/Obj.h"
+#include "core/TIVImgWindowDimension.h"
 
 class TIVBuffer;
 class TIVImgRankerImageInfo;
-class TIVImgWindowDimension;
 
 class TIVImageInfoUnit : public Obj {
 public:
@@ -21,6 +23,11 @@ public:
     // The cell and the placement rectangle become copies of `cell`, and the
     // image counts as assigned.
     void GiveCell(const TIVImgWindowDimension& cell);
+
+    // The faces the collage keeps whole, in image coordinates: those of a
+    // face-based ROI, cut to the image, that lie whole inside the ROI. A face
+    // the ROI cannot hold (at its cell's shape, or after a pan) is not kept.
+    std::vector<TIVImgWindowDimension> KeptFaces() const;
 
     char* m_pFilePath = nullptr;
     int m_nImgWidth = 0;
@@ -36,4 +43,10 @@ public:
     bool m_bRoiExtracted = false;
     TIVImgWindowDimension* m_pPasteCellDimension = nullptr;
     int m_nRotation = 0;
+    // How the latest stitching drew the photo, null before: the canvas
+    // rectangle it is scaled into, the photo pixels drawn there, and the photo
+    // pixels that show on the canvas (decoded-image coordinates). Owned.
+    TIVImgWindowDimension* m_pDrawnDimension = nullptr;
+    TIVImgWindowDimension* m_pSourceDimension = nullptr;
+    TIVImgWindowDimension* m_pVisibleDimension = nullptr;
 };

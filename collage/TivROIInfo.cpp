@@ -9,7 +9,10 @@ TivROIInfo::TivROIInfo(char* path, const TIVImgWindowDimension* placement, TIVCo
     if (roi) m_roi = *roi;
 }
 
-TivROIInfo::~TivROIInfo() { delete[] m_pFilePath; }
+TivROIInfo::~TivROIInfo() {
+    delete[] m_pFilePath;
+    TIVDeleteList(m_pPhotoFaceList);
+}
 
 void TIVReleasePlacementList(TIVCollectionUtility* list) {
     if (!list) return;

@@ -24,6 +24,16 @@ public:
     TIVImgWindowDimension m_roi;
     TIVCollectionUtility* m_pFaceList;
     int m_nKey;
+
+    // How the image is drawn, when it has been stitched (m_bDrawn): the canvas
+    // rectangle its photo is scaled into, the photo pixels drawn there and
+    // those that show; and its kept faces in photo pixels (owned, released
+    // with the record; may be null).
+    bool m_bDrawn = false;
+    TIVImgWindowDimension m_drawn;
+    TIVImgWindowDimension m_source;
+    TIVImgWindowDimension m_visible;
+    TIVCollectionUtility* m_pPhotoFaceList = nullptr;
 };
 
 // Releases a placement list as its receiver must: every record's face list, the

@@ -39,6 +39,17 @@ public:
     static TIVBuffer* TIVCropResizeYUV420N(TIVBuffer* src, int cropWidth, int cropHeight, int x,
                                            int y, int outWidth, int outHeight);
 
+    // The `window` (in drawn pixels, relative to the drawn rectangle's corner)
+    // of the photo part `source` scaled to drawnWidth x drawnHeight, one scale
+    // per axis with no accumulated rounding: output pixel i shows the source
+    // pixel under its centre, source.x_pos + floor((i + 1/2) source.width /
+    // drawnWidth). Samples past the photo repeat its edge. A YUV420P result
+    // takes each chroma sample under its block's top-left luma pixel. Null for
+    // an empty window or drawn size, an unreadable photo or another format.
+    static TIVBuffer* TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat format,
+                                      const TIVImgWindowDimension& source, int drawnWidth,
+                                      int drawnHeight, const TIVImgWindowDimension& window);
+
     // Copies the whole YUV420P `piece` into `canvas` at the even position at or
     // before (x, y), reading the piece from (srcX, srcY). Nothing is clipped:
     // the caller places the piece inside the canvas. Returns 1.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -157,7 +158,94 @@ TIVBuffer* CropResizeUnits(TIVBuffer* src, e_TIVBufferPixelFormat format, int cr
     return result;
 }
 
+// The source indexes sampled by the output indexes first .. first + count - 1
+// of a drawn extent: the source pixel under each output pixel's centre,
+// clamped into [0, limit).
+std::vector<int> CentreSamples(int first, int count, int sourceStart, int sourceExtent, int drawn,
+                               int limit) {
+    std::vector<int> samples(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        long long s = sourceStart + (2LL * (first + i) + 1) * sourceExtent / (2LL * drawn);
+        if (s < 0) s = 0;
+        if (s >= limit) s = limit - 1;
+        samples[static_cast<size_t>(i)] = static_cast<int>(s);
+    }
+    return samples;
+}
+
+template <typename Unit>
+void SamplePlane(const Plane<Unit>& source, const std::vector<int>& columns,
+                 const std::vector<int>& rows, Unit* out) {
+    for (size_t j = 0; j < rows.size(); ++j) {
+        const Unit* row = source.pixels + Product(rows[j], source.width);
+        Unit* target = out + j * columns.size();
+        for (size_t i = 0; i < columns.size(); ++i) target[i] = row[columns[i]];
+    }
+}
+
+// Every second sample of a luma sampling, halved: the chroma sample under the
+// top-left pixel of each 2 x 2 block.
+std::vector<int> ChromaSamples(const std::vector<int>& luma, int limit) {
+    std::vector<int> chroma(luma.size() / 2);
+    for (size_t i = 0; i < chroma.size(); ++i) chroma[i] = std::min(luma[2 * i] / 2, limit - 1);
+    return chroma;
+}
+
+bool PhotoHolds(const TIVBuffer* src, e_TIVBufferPixelFormat format) {
+    if (!src || !src->GetBuffer() || src->GetBufferWidth() < 1 || src->GetBufferHeight() < 1)
+        return false;
+    const int needed = TIVBufferByteSize(src->GetBufferWidth(), src->GetBufferHeight(), format);
+    return needed > 0 && src->GetBufferSize() >= needed;
+}
+
 }  // namespace
+
+TIVBuffer* TIVUtility::TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat format,
+                                       const TIVImgWindowDimension& source, int drawnWidth,
+                                       int drawnHeight, const TIVImgWindowDimension& window) {
+    if (window.width < 1 || window.height < 1 || drawnWidth < 1 || drawnHeight < 1 ||
+        source.width < 1 || source.height < 1 || !PhotoHolds(src, format))
+        return nullptr;
+    const int width = src->GetBufferWidth(), height = src->GetBufferHeight();
+    const std::vector<int> columns =
+        CentreSamples(window.x_pos, window.width, source.x_pos, source.width, drawnWidth, width);
+    const std::vector<int> rows =
+        CentreSamples(window.y_pos, window.height, source.y_pos, source.height, drawnHeight, height);
+    TIVBuffer* result = nullptr;
+    switch (format) {
+        case TIV_PIXEL_FORMAT_RGB565:
+        case TIV_PIXEL_FORMAT_ARGB8888:
+            result = NewScaled(window.width, window.height, format);
+            if (!result) return nullptr;
+            if (format == TIV_PIXEL_FORMAT_RGB565)
+                SamplePlane<uint16_t>({reinterpret_cast<const uint16_t*>(src->GetBuffer()), width, height},
+                                      columns, rows, reinterpret_cast<uint16_t*>(result->GetBuffer()));
+            else
+                SamplePlane<uint32_t>({reinterpret_cast<const uint32_t*>(src->GetBuffer()), width, height},
+                                      columns, rows, reinterpret_cast<uint32_t*>(result->GetBuffer()));
+            return result;
+        case TIV_PIXEL_FORMAT_YUV420P: {
+            result = NewScaled(window.width, window.height, format);
+            if (!result) return nullptr;
+            unsigned char* out = result->GetBuffer();
+            const unsigned char* luma = src->GetBuffer();
+            SamplePlane<unsigned char>({luma, width, height}, columns, rows, out);
+            const std::vector<int> chromaColumns = ChromaSamples(columns, width / 2);
+            const std::vector<int> chromaRows = ChromaSamples(rows, height / 2);
+            if (chromaColumns.empty() || chromaRows.empty() || width / 2 < 1 || height / 2 < 1)
+                return result;
+            const unsigned char* sourceU = luma + Product(width, height);
+            const unsigned char* sourceV = sourceU + Product(height / 2, width / 2);
+            SamplePlane<unsigned char>({sourceU, width / 2, height / 2}, chromaColumns, chromaRows,
+                                       out + Product(window.width, window.height));
+            SamplePlane<unsigned char>({sourceV, width / 2, height / 2}, chromaColumns, chromaRows,
+                                       out + Product(window.width, window.height, 5) / 4);
+            return result;
+        }
+        default:
+            return nullptr;
+    }
+}
 
 TIVBuffer* TIVUtility::TIVCropImageN(TIVBuffer* src, TIVImgWindowDimension* rect,
                                      e_TIVBufferPixelFormat format) {

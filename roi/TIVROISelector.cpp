@@ -203,7 +203,7 @@ int TIVROISelector::TIVUpdateROIResult(TIVImageInfoUnit* image, TIVImgWindowDime
                                        TIVImgWindowDimension, TIVCollectionUtility* faces, float) {
     TIVImgRankerImageInfo* ranker = image ? image->m_pRankerInfo : nullptr;
     if (ranker) {
-        ranker->m_nFaceScore = CountOf(faces) > 0 ? 100 : 0;
+        ranker->m_nFaceScore = CountOf(faces) > 0 ? TIVImgRankerImageInfo::kEdgeCandidateScore : 0;
         TIVDeleteList(ranker->m_pFaceList);
         ranker->m_pFaceList = faces;
     } else {

@@ -48,6 +48,12 @@ public:
     static int TIVIsSkinColorPresentARGB(TIVImageInfoUnit* image, TIVImgWindowDimension rect);
     static int TIVIsSkinColorPresentRGB565(TIVImageInfoUnit* image, TIVImgWindowDimension rect);
     static int TIVIsSkinColorPresentYUV(TIVImageInfoUnit* image, TIVImgWindowDimension rect);
+    // Whether every pixel of the box (clipped to the image) has no colour in
+    // `format`: channels equal within the format's rounding (RGB565's 5- and
+    // 6-bit fields; U and V within 1 of 128). An empty box or unreadable image
+    // has none to judge: false.
+    static bool TIVIsColourlessBox(TIVImageInfoUnit* image, TIVImgWindowDimension rect,
+                                   e_TIVBufferPixelFormat format);
 
     // Assigns every image a cell of the model's cell list: tallest ROIs to the
     // tall cells, widest to the wide cells, the rest by face score from the

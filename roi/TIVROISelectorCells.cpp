@@ -4,6 +4,7 @@
 #include "roi/TIVROISelector.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "collage/TIVController.h"
@@ -92,10 +93,15 @@ int LeastFaceX(const TIVImgRankerImageInfo* ranker) {
     return std::max(least, 0);
 }
 
+// The grown extent of a fitted ROI, to the nearest pixel: truncating it would
+// leave the ROI up to a pixel short of the cell's shape, and the photo would
+// be drawn that much out of scale.
+int Nearest(float extent) { return static_cast<int>(std::lround(extent)); }
+
 // A ROI wider than its cell keeps its width and grows in height.
 Rect GrowHeight(const Rect& roi, float cellAR, int coreLeftX, int photoH) {
     const int baseX = coreLeftX <= roi.x_pos ? coreLeftX : coreLeftX - roi.width / 4;
-    const int newH = static_cast<int>(roi.width / cellAR);
+    const int newH = Nearest(roi.width / cellAR);
     Rect fit;
     if (newH <= photoH) {
         fit.x_pos = std::max(baseX, 0);
@@ -106,7 +112,7 @@ Rect GrowHeight(const Rect& roi, float cellAR, int coreLeftX, int photoH) {
     }
     fit.y_pos = 0;
     fit.height = photoH;
-    const int newW = static_cast<int>(photoH * cellAR);
+    const int newW = Nearest(photoH * cellAR);
     if (roi.width > newW) {
         fit.width = newW;
         fit.x_pos = std::max(baseX + (roi.width - newW) / 2, 0);
@@ -120,7 +126,7 @@ Rect GrowHeight(const Rect& roi, float cellAR, int coreLeftX, int photoH) {
 // A ROI not wider than its cell keeps its height and grows in width, first
 // to the right, then to the left as far as the photo's right edge demands.
 Rect GrowWidth(const Rect& roi, float cellAR, int coreLeftX, int photoW) {
-    const int newW = static_cast<int>(roi.height * cellAR);
+    const int newW = Nearest(roi.height * cellAR);
     const int rightGap = photoW - (roi.x_pos + roi.width);
     const int offset = std::abs(newW - roi.width);
     Rect fit;
@@ -128,7 +134,7 @@ Rect GrowWidth(const Rect& roi, float cellAR, int coreLeftX, int photoW) {
     if (newW > photoW) {
         fit.x_pos = 0;
         fit.width = photoW;
-        fit.height = static_cast<int>(photoW / cellAR);
+        fit.height = Nearest(photoW / cellAR);
         return fit;
     }
     fit.width = newW;
@@ -145,6 +151,33 @@ Rect GrowWidth(const Rect& roi, float cellAR, int coreLeftX, int photoW) {
 void KeepInsidePhoto(Rect& fit, int photoW, int photoH) {
     if (fit.width <= photoW && fit.x_pos + fit.width > photoW) fit.x_pos = photoW - fit.width;
     if (fit.height <= photoH && fit.y_pos + fit.height > photoH) fit.y_pos = photoH - fit.height;
+}
+
+// Moves [start, start + extent) the least that puts [from, to) inside it, when
+// it can hold it, without leaving [0, limit).
+void FrameAxis(int& start, int extent, int from, int to, int limit) {
+    if (to - from > extent) return;
+    if (from < start) start = from;
+    if (to > start + extent) start = to - extent;
+    if (extent <= limit) start = std::min(std::max(start, 0), limit - extent);
+}
+
+// A fitted ROI that leaves a kept face out moves, keeping its size, to frame
+// all of them where it can hold their union: the growth to the cell's shape
+// may have pushed a face near the ROI's edge out of it.
+void FrameKeptFaces(Rect& fit, const TIVImgRankerImageInfo* ranker, int photoW, int photoH) {
+    if (!ranker || !ranker->HasKeptFaces() || CountOf(ranker->m_pFixedFaceList) < 1) return;
+    int left = photoW, top = photoH, right = 0, bottom = 0;
+    for (int i = 0; i < CountOf(ranker->m_pFixedFaceList); ++i) {
+        const Rect& face = *RectAt(ranker->m_pFixedFaceList, i);
+        left = std::min(left, std::max(face.x_pos, 0));
+        top = std::min(top, std::max(face.y_pos, 0));
+        right = std::max(right, std::min(face.x_pos + face.width, photoW));
+        bottom = std::max(bottom, std::min(face.y_pos + face.height, photoH));
+    }
+    if (right <= left || bottom <= top) return;
+    FrameAxis(fit.x_pos, fit.width, left, right, photoW);
+    FrameAxis(fit.y_pos, fit.height, top, bottom, photoH);
 }
 
 // The ROI-relative faces follow the new ROI, recomputed from the fixed
@@ -262,6 +295,7 @@ int TIVROISelector::TIVROIModifyRoiOfSpecificImageBasedOnCellStage2(TIVImageInfo
     Rect fit = roiAR > cellAR ? GrowHeight(roi, cellAR, coreLeftX, photoH)
                               : GrowWidth(roi, cellAR, coreLeftX, photoW);
     KeepInsidePhoto(fit, photoW, photoH);
+    FrameKeptFaces(fit, image->m_pRankerInfo, photoW, photoH);
     RelateFacesToRoi(image, fit.x_pos, fit.y_pos);
     CutToPhoto(fit, photoW, photoH);
     roi.x_pos = fit.x_pos;

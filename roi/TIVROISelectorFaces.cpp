@@ -155,7 +155,8 @@ void TIVROISelector::UniteFaceContext(TIVImageInfoUnit* image, int faceCount) {
 }
 
 // A lone face covering under 1.5 % of the reference frame is often a false
-// detection; it is kept only when its box shows skin. A rejected face is
+// detection; it is kept only when its box shows skin, or when the box has no
+// colour at all (a grey photo), where the skin test cannot judge. A rejected face is
 // released with the whole face list and the image's score drops to 0.
 bool TIVROISelector::IsRejectedSmallFace(TIVImageInfoUnit* image, int detectedWidth,
                                          int detectedHeight) {
@@ -170,7 +171,13 @@ bool TIVROISelector::IsRejectedSmallFace(TIVImageInfoUnit* image, int detectedWi
     if (ratio >= 1.5) return false;
 
     TIVImgRankerImageInfo* ranker = image->m_pRankerInfo;
-    if (IsSkinColorPresentByConfig(image, *Face(ranker->m_pFaceList, 0)) == 1) return false;
+    const TIVImgWindowDimension& face = *Face(ranker->m_pFaceList, 0);
+    if (IsSkinColorPresentByConfig(image, face) == 1) return false;
+    const auto format = static_cast<e_TIVBufferPixelFormat>(ConfigValue(TIV_CONFIG_PIXEL_FORMAT));
+    if (TIVIsColourlessBox(image, face, format)) {
+        TIVDebugMsgFlow("small face kept: its box has no colour %s", image->m_pFilePath);
+        return false;
+    }
     TIVDeleteList(ranker->m_pFaceList);
     ranker->m_pFaceList = nullptr;
     ranker->m_nFaceScore = 0;

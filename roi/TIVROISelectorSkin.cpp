@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "collage/TIVImageInfoUnit.h"
@@ -86,7 +87,48 @@ int CountSkin(const char* name, TIVImageInfoUnit* image, TIVImgWindowDimension r
     return count > area / 10 ? 1 : 0;
 }
 
+// Whether pixel (x, y) of an image `width` x `height` pixels carries no colour.
+bool PixelColourless(const unsigned char* pixels, int width, int height, int x, int y,
+                     e_TIVBufferPixelFormat format) {
+    switch (format) {
+        case TIV_PIXEL_FORMAT_ARGB8888: {
+            const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            return p[0] == p[1] && p[1] == p[2];
+        }
+        case TIV_PIXEL_FORMAT_RGB565: {
+            uint16_t v;
+            std::memcpy(&v, pixels + (static_cast<size_t>(y) * width + x) * 2, sizeof v);
+            const int r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+            return r == b && std::abs(2 * r - g) <= 1;
+        }
+        case TIV_PIXEL_FORMAT_YUV420P: {
+            const size_t lumaSize = static_cast<size_t>(width) * height;
+            const size_t chromaPlane = static_cast<size_t>(width / 2) * (height / 2);
+            const size_t chroma = static_cast<size_t>(y / 2) * (width / 2) + x / 2;
+            return std::abs(pixels[lumaSize + chroma] - 128) <= 1 &&
+                   std::abs(pixels[lumaSize + chromaPlane + chroma] - 128) <= 1;
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
+
+bool TIVROISelector::TIVIsColourlessBox(TIVImageInfoUnit* image, TIVImgWindowDimension rect,
+                                        e_TIVBufferPixelFormat format) {
+    const unsigned char* pixels = ImagePixels(image, format);
+    if (!pixels) return false;
+    const int width = image->m_nImgWidth, height = image->m_nImgHeight;
+    const int left = std::max(rect.x_pos, 0), top = std::max(rect.y_pos, 0);
+    const int right = std::min(rect.x_pos + rect.width, width);
+    const int bottom = std::min(rect.y_pos + rect.height, height);
+    if (right <= left || bottom <= top) return false;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (!PixelColourless(pixels, width, height, x, y, format)) return false;
+    return true;
+}
 
 int TIVROISelector::TIVIsSkinColorPresentARGB(TIVImageInfoUnit* image, TIVImgWindowDimension rect) {
     return CountSkin("TIVIsSkinColorPresent", image, rect, TIV_PIXEL_FORMAT_ARGB8888, ReadARGB8888);

@@ -5,11 +5,15 @@
 // itself; never the model, the configuration or a caller's canvas. Worker thread only.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Obj.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVConfig.h"
+#include "core/TIVImgWindowDimension.h"
+#include "stitching/TIVDrawnArea.h"
 
 class TIVCollectionUtility;
 class TIVColor;
@@ -126,6 +130,13 @@ public:
     TIVCollectionUtility* m_pAllFaceList;          // faces on the canvas, canvas coordinates; owned
     int m_bytesPerPixel;
 
+    // A kept face of a pasted image on the canvas; the pasting of every later
+    // image leaves its pixels as they are, and seam smoothing passes over it.
+    struct KeptFace {
+        int owner;
+        TIVImgWindowDimension box;
+    };
+
 private:
     int ConfigValue(e_TIVConfigParam key);
     bool ConfigFlag(e_TIVConfigParam key);
@@ -138,10 +149,33 @@ private:
     // Steps of pasteRoiOnCanvas.
     bool OpenCanvas(std::unique_ptr<TIVBuffer>& own);
     int PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility& media, TIVController* controller);
-    std::unique_ptr<TIVBuffer> CellPiece(int k, TIVImageInfoUnit* unit);
-    TIVBuffer* ScaledRoi(TIVImageInfoUnit* unit);
-    void ConvertFaces(TIVImageInfoUnit* unit, int oldW, int oldH, int oldX);
+    std::unique_ptr<TIVBuffer> CellPiece(int k, TIVImageInfoUnit* unit, const TIVDrawnArea& area);
+    // Where image k is drawn this run, from its photo, ROI, cell and paste rectangle.
+    TIVDrawnArea AreaOf(const TIVImageInfoUnit* unit);
+    void PlanDrawings(TIVImageAnalysisInfo* info);
+    void FillNeighbourhoodTable(int n);
+    // The table again, from the paste cells as they are now; it may be empty.
+    void RebuildNeighbourhoodTable();
+    void ConvertFaces(int k, TIVImageInfoUnit* unit, const TIVDrawnArea& area);
     void CopyToCanvas(TIVBuffer* piece, int x, int y);
+    // The canvas under the kept faces of other images, to be put back after
+    // image k is copied over it.
+    std::vector<std::unique_ptr<TIVBuffer>> SaveKeptFaces(int k, const TIVImgWindowDimension& area,
+                                                          std::vector<TIVImgWindowDimension>& boxes);
+    void RestoreKeptFaces(const std::vector<std::unique_ptr<TIVBuffer>>& saved,
+                          const std::vector<TIVImgWindowDimension>& boxes);
+    // Marks the canvas pixels image k now shows most of (weight at least half).
+    void ClaimPixels(int k, const TIVImgWindowDimension& area, const std::vector<TIVImgWindowDimension>& kept);
+    std::vector<uint16_t> OwnersIn(const TIVImgWindowDimension& box) const;
+    void SetOwnersIn(const TIVImgWindowDimension& box, const std::vector<uint16_t>& owners);
+    // Each pasted image's drawn, source and visible rectangles into its record.
+    void RecordDrawings();
+    // Raises the mask over the current image's own kept faces to 255, so that
+    // no neighbour is mixed into them; (x, y) is the strip's place on the canvas.
+    void KeepOwnFacesOpaque(int x, int y, int w, int h, unsigned char* mask);
+    // Raises the mask to 255 where no image has been drawn on the canvas yet
+    // (the strip at (x, y) of the canvas): there is nothing to fade into.
+    void KeepWhereNothingIsUnder(int x, int y, int w, int h, unsigned char* mask);
 
     // Masks of the four sides.
     void LeftMask(int w, int h, int x, int y, unsigned char* mask);
@@ -156,4 +190,9 @@ private:
                          int bytesPerPixel);
 
     unsigned short m_nFillValue;   // FillWithBlack's value, kept between calls
+
+    std::vector<TIVDrawnArea> m_areas;           // per image index, of this run
+    std::vector<KeptFace> m_keptFaces;           // canvas coordinates
+    std::vector<uint16_t> m_owners;              // per canvas pixel: index + 1 of the image shown most, 0 none
+    std::vector<unsigned char> m_pieceWeights;   // per pixel of the piece being pasted: its weight
 };

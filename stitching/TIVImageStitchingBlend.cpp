@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "collage/TIVImageInfoUnit.h"
+#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
@@ -179,7 +180,39 @@ void MixChromaPlane(unsigned char* strip, const unsigned char* canvas, const uns
         }
 }
 
+// The strip's mask into the weights of the whole w x h image, when the
+// weights are those of this image.
+void RecordWeights(std::vector<unsigned char>& weights, int w, int h, const Strip& strip,
+                   const unsigned char* mask) {
+    if (weights.size() != static_cast<size_t>(w) * h) return;
+    for (int j = 0; j < strip.height; ++j)
+        std::memcpy(&weights[static_cast<size_t>(strip.y + j) * w + strip.x],
+                    mask + static_cast<size_t>(j) * strip.width, static_cast<size_t>(strip.width));
+}
+
 }  // namespace
+
+void TIVImageStitching::KeepOwnFacesOpaque(int x, int y, int w, int h, unsigned char* mask) {
+    for (const KeptFace& face : m_keptFaces) {
+        if (face.owner != m_nCurrentImage) continue;
+        const int left = Max(face.box.x_pos - x, 0), top = Max(face.box.y_pos - y, 0);
+        const int right = Min(face.box.x_pos + face.box.width - x, w);
+        const int bottom = Min(face.box.y_pos + face.box.height - y, h);
+        for (int j = top; j < bottom; ++j)
+            if (right > left) std::memset(mask + static_cast<size_t>(j) * w + left, 255, static_cast<size_t>(right - left));
+    }
+}
+
+void TIVImageStitching::KeepWhereNothingIsUnder(int x, int y, int w, int h, unsigned char* mask) {
+    const int W = m_pCanvas ? m_pCanvas->GetBufferWidth() : 0;
+    if (W < 1 || m_owners.size() % static_cast<size_t>(W) != 0) return;
+    const int H = static_cast<int>(m_owners.size() / static_cast<size_t>(W));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            if (x + i >= 0 && x + i < W && y + j >= 0 && y + j < H &&
+                m_owners[static_cast<size_t>(y + j) * W + x + i] == 0)
+                mask[static_cast<size_t>(j) * w + i] = 255;
+}
 
 int TIVImageStitching::blendImages(TIVBuffer* image, TIVBuffer* canvas, int w, int h, int W,
                                    int H, int x, int y) {
@@ -223,6 +256,9 @@ int TIVImageStitching::blendImages(TIVBuffer* image, TIVBuffer* canvas, int w, i
             new unsigned char[static_cast<size_t>(strip.width) * strip.height]);
         const int cx = x + strip.x, cy = y + strip.y;
         generateMaskEx(strip.width, strip.height, W, H, cx, cy, strip.side, mask.get());
+        KeepOwnFacesOpaque(cx, cy, strip.width, strip.height, mask.get());
+        KeepWhereNothingIsUnder(cx, cy, strip.width, strip.height, mask.get());
+        RecordWeights(m_pieceWeights, w, h, strip, mask.get());
         if (format == TIV_PIXEL_FORMAT_YUV420P) {
             blendYuv420PComponents(piece.get(), canvas, mask.get(), W, cx, cy);
             TIVUtility::TIVPasteYUV420Buffer(image, piece.get(), strip.x, strip.y, 0, 0);

@@ -73,6 +73,19 @@ int TIVImageStitching::createNeighborHoodTable(TIVImageAnalysisInfo* info) {
     const int n = ConfigValue(TIV_CONFIG_NUM_OUTPUT_IMAGES);
     m_pImageList = info->m_pImgInfoList;
 
+    FillNeighbourhoodTable(n);
+    if (m_pNeighbourhoodTable->TIVGetCount() < 1) {
+        TIVDebugMsgException("NeighborHoodTable is empty");
+        return 0;
+    }
+    m_pNeighbourhoodTable->TIVSortList(TIV_SORT_NEIGHBOUR_DIRECTION);
+    TIVDebugMsgFlow("Stitching: neighbourhood table of %d records in %f ms",
+                    m_pNeighbourhoodTable->TIVGetCount(), TIVGetTime() - start);
+    return 1;
+}
+
+// Every overlapping pair of paste cells once, in (first, second) order.
+void TIVImageStitching::FillNeighbourhoodTable(int n) {
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
             int direction = 0;
@@ -91,14 +104,12 @@ int TIVImageStitching::createNeighborHoodTable(TIVImageAnalysisInfo* info) {
                             c.height, c.x_pos, c.y_pos);
         }
     }
-    if (m_pNeighbourhoodTable->TIVGetCount() < 1) {
-        TIVDebugMsgException("NeighborHoodTable is empty");
-        return 0;
-    }
+}
+
+void TIVImageStitching::RebuildNeighbourhoodTable() {
+    m_pNeighbourhoodTable->TIVRemoveAll();
+    FillNeighbourhoodTable(ConfigValue(TIV_CONFIG_NUM_OUTPUT_IMAGES));
     m_pNeighbourhoodTable->TIVSortList(TIV_SORT_NEIGHBOUR_DIRECTION);
-    TIVDebugMsgFlow("Stitching: neighbourhood table of %d records in %f ms",
-                    m_pNeighbourhoodTable->TIVGetCount(), TIVGetTime() - start);
-    return 1;
 }
 
 // An image without a paste cell (a damaged model) has no neighbours.

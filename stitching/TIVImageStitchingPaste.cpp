@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -33,19 +34,6 @@ bool CanvasUsable(const TIVBuffer* canvas, int W, int H, e_TIVBufferPixelFormat 
            canvas->GetBufferHeight() == H && needed > 0 && canvas->GetBufferSize() >= needed;
 }
 
-// A decoded photo the scaling may read: its bytes hold its width x height
-// pixels in the canvas's format.
-bool PhotoReadable(const TIVBuffer* photo, e_TIVBufferPixelFormat format) {
-    if (!photo->GetBuffer()) return false;
-    const int needed = TIVBufferByteSize(photo->GetBufferWidth(), photo->GetBufferHeight(), format);
-    return photo->GetBufferWidth() > 0 && photo->GetBufferHeight() > 0 && needed > 0 &&
-           photo->GetBufferSize() >= needed;
-}
-
-int Rescale(int value, int numerator, int denominator) {
-    return static_cast<int>(static_cast<long long>(value) * numerator / denominator);
-}
-
 void CopyPlacement(TIVImgWindowDimension& to, const TIVImgWindowDimension& from) {
     to.x_pos = from.x_pos;
     to.y_pos = from.y_pos;
@@ -53,27 +41,49 @@ void CopyPlacement(TIVImgWindowDimension& to, const TIVImgWindowDimension& from)
     to.height = from.height;
 }
 
-// The window of the scaled ROI as a buffer of its own. A window of whole
-// leading rows of a 16- or 32-bit image is those rows already, so the scaled
-// buffer is kept and only its height shortened, saving a copy of the image;
-// any other window is cropped out.
-std::unique_ptr<TIVBuffer> Trimmed(std::unique_ptr<TIVBuffer> scaled,
-                                   TIVImgWindowDimension& window, e_TIVBufferPixelFormat format) {
-    if (format != TIV_PIXEL_FORMAT_YUV420P && window.x_pos == 0 && window.y_pos == 0 &&
-        window.width == scaled->GetBufferWidth()) {
-        scaled->SetBufferHeight(window.height);
-        return scaled;
-    }
-    return std::unique_ptr<TIVBuffer>(TIVUtility::TIVCropImageN(scaled.get(), &window, format));
+TIVImgWindowDimension Intersection(const TIVImgWindowDimension& a, const TIVImgWindowDimension& b) {
+    TIVImgWindowDimension r;
+    r.x_pos = std::max(a.x_pos, b.x_pos);
+    r.y_pos = std::max(a.y_pos, b.y_pos);
+    r.width = std::max(std::min(a.x_pos + a.width, b.x_pos + b.width) - r.x_pos, 0);
+    r.height = std::max(std::min(a.y_pos + a.height, b.y_pos + b.height) - r.y_pos, 0);
+    return r;
+}
+
+// A YUV piece is pasted at even positions, with one chroma sample per 2 x 2
+// block: a window of it starts at an even pixel and has an even extent.
+void AlignToChroma(TIVImgWindowDimension& r, int limitW, int limitH) {
+    const int right = std::min((r.x_pos + r.width + 1) & ~1, limitW & ~1);
+    const int bottom = std::min((r.y_pos + r.height + 1) & ~1, limitH & ~1);
+    r.x_pos &= ~1;
+    r.y_pos &= ~1;
+    r.width = std::max(right - r.x_pos, 0);
+    r.height = std::max(bottom - r.y_pos, 0);
+}
+
+TIVImgWindowDimension* NewRect(const TIVImgWindowDimension& from) {
+    auto* r = new TIVImgWindowDimension();
+    CopyPlacement(*r, from);
+    return r;
+}
+
+void Replace(TIVImgWindowDimension*& field, const TIVImgWindowDimension& value) {
+    delete field;
+    field = NewRect(value);
 }
 
 }  // namespace
 
+// The overlaps of the paste cells decide, as before, whether the collage can
+// be stitched at all; the blending then works on the overlaps of what is
+// really drawn, which may be none where photos gave their margins up.
 int TIVImageStitching::TIVStitchROI(TIVImageAnalysisInfo* info) {
     if (createNeighborHoodTable(info) == 0) {
         TIVDebugMsgException("Error: There is no entry in neighborhood table");
         return -2;
     }
+    PlanDrawings(info);
+    RebuildNeighbourhoodTable();
     const int result = pasteRoiOnCanvas(info);
     TIVDebugMsgFlow("Stitching:TIVStitchROI:the retVal is %d", result);
     return result;
@@ -114,6 +124,9 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
     std::unique_ptr<TIVBuffer> ownCanvas;
     if (!OpenCanvas(ownCanvas)) return -2;
     const int n = ConfigValue(TIV_CONFIG_NUM_OUTPUT_IMAGES);
+    m_areas.resize(static_cast<size_t>(n > 0 ? n : 0));
+    m_keptFaces.clear();
+    m_owners.assign(static_cast<size_t>(m_pCanvas->GetBufferWidth()) * m_pCanvas->GetBufferHeight(), 0);
     for (int k : VisitOrder(n, controller->m_nPasteLastIndex)) {
         TIVImageInfoUnit* unit = ImageAt(k);
         if (!unit) continue;
@@ -124,6 +137,7 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
         }
     }
     DoBlurOverlapArea();
+    RecordDrawings();
     if (!ownCanvas) {
         TIVDebugMsgFlow("Stitching:data is saved in user buffer");
         return 1;
@@ -155,8 +169,10 @@ bool TIVImageStitching::OpenCanvas(std::unique_ptr<TIVBuffer>& own) {
     return true;
 }
 
-// One image onto the canvas: 1 when it is pasted or skipped (nothing to scale
-// or trim), -2 when its photo cannot be decoded or its ROI has a negative size.
+// One image onto the canvas: 1 when it is pasted or skipped (nothing to draw),
+// -2 when its photo cannot be decoded or its ROI has a negative size. The
+// photo is drawn at one scale, its ROI filling its cell, and the kept faces of
+// the images already pasted stay as they are on the canvas.
 int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility& media,
                                   TIVController* controller) {
     const e_TIVBufferPixelFormat format = ConfigFormat();
@@ -168,10 +184,9 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
             return -2;
         }
     }
-    TIVImgWindowDimension* roi = unit->m_pFinalROIDimension;
+    const TIVImgWindowDimension* roi = unit->m_pFinalROIDimension;
     TIVImgWindowDimension* place = unit->m_pCellDimension;
-    const TIVImgWindowDimension* cell = unit->m_pPasteCellDimension;
-    if (!roi || !place || !cell) {
+    if (!roi || !place || !unit->m_pPasteCellDimension) {
         TIVDebugMsgException("Stitching: image %d has no ROI, placement or cell", k);
         return 1;
     }
@@ -180,114 +195,212 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
                         "pImageNode->m_pFinalROIDimension->height < 0");
         return -2;
     }
-    std::unique_ptr<TIVBuffer> piece = CellPiece(k, unit);
+    if (static_cast<size_t>(k) >= m_areas.size()) m_areas.resize(static_cast<size_t>(k) + 1);
+    if (!m_areas[static_cast<size_t>(k)].valid) m_areas[static_cast<size_t>(k)] = AreaOf(unit);
+    const TIVDrawnArea area = m_areas[static_cast<size_t>(k)];
+    std::unique_ptr<TIVBuffer> piece = CellPiece(k, unit, area);
     if (!piece) return 1;
 
-    const int oldW = place->width, oldH = place->height, oldX = place->x_pos;
-    CopyPlacement(*place, *cell);
-    ConvertFaces(unit, oldW, oldH, oldX);
+    TIVImgWindowDimension written = area.written;
+    if (format == TIV_PIXEL_FORMAT_YUV420P) AlignToChroma(written, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
+    CopyPlacement(*place, written);
+    ConvertFaces(k, unit, area);
     m_nCurrentImage = k;
+    m_pieceWeights.assign(static_cast<size_t>(written.width) * written.height, 255);
     if (k != 0 && ConfigFlag(TIV_CONFIG_STITCHING))
-        blendImages(piece.get(), m_pCanvas, piece->GetBufferWidth(), piece->GetBufferHeight(),
-                    m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight(), place->x_pos,
-                    place->y_pos);
+        blendImages(piece.get(), m_pCanvas, written.width, written.height,
+                    m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight(), written.x_pos,
+                    written.y_pos);
     unit->bIsAlreadyPasted = true;
-    CopyToCanvas(piece.get(), place->x_pos, place->y_pos);
+    std::vector<TIVImgWindowDimension> keptBoxes;
+    const auto keptPixels = SaveKeptFaces(k, written, keptBoxes);
+    CopyToCanvas(piece.get(), written.x_pos, written.y_pos);
+    RestoreKeptFaces(keptPixels, keptBoxes);
+    ClaimPixels(k, written, keptBoxes);
     piece.reset();
     controller->UpdateToApplication();
     return 1;
 }
 
-// Steps 3 to 5 of one image: its ROI scaled to its placement and trimmed to
-// its cell, or null (logged) when there is nothing to paste. A placement
-// starting left of the canvas loses its first columns, and the ROI records the
-// same cut.
-std::unique_ptr<TIVBuffer> TIVImageStitching::CellPiece(int k, TIVImageInfoUnit* unit) {
-    std::unique_ptr<TIVBuffer> scaled(ScaledRoi(unit));
-    if (!scaled) {
-        TIVDebugMsgException("TIVResize return NULL");
-        return nullptr;
+TIVDrawnArea TIVImageStitching::AreaOf(const TIVImageInfoUnit* unit) {
+    const TIVImgWindowDimension* cell =
+        unit->m_pFixedCellDimension ? unit->m_pFixedCellDimension : unit->m_pPasteCellDimension;
+    const int photoW = unit->m_pImgBuffer ? unit->m_pImgBuffer->GetBufferWidth() : unit->m_nImgWidth;
+    const int photoH = unit->m_pImgBuffer ? unit->m_pImgBuffer->GetBufferHeight() : unit->m_nImgHeight;
+    if (!cell || !unit->m_pFinalROIDimension) return TIVDrawnArea();
+    return TIVDrawnArea(photoW, photoH, *unit->m_pFinalROIDimension, *cell, unit->m_pPasteCellDimension,
+                        ConfigValue(TIV_CONFIG_COLLAGE_WIDTH), ConfigValue(TIV_CONFIG_COLLAGE_HEIGHT));
+}
+
+// Every image whose photo size is known is drawn where its drawing lands, and
+// its paste rectangle becomes that part of the canvas, so that the overlaps
+// the neighbourhood table finds, blends and smooths are those of pixels that
+// are really drawn: a margin a photo gives up is no overlap.
+void TIVImageStitching::PlanDrawings(TIVImageAnalysisInfo* info) {
+    m_areas.clear();
+    if (!info || !info->m_pImgInfoList || !m_pTIVConfig) return;
+    const int W = ConfigValue(TIV_CONFIG_COLLAGE_WIDTH), H = ConfigValue(TIV_CONFIG_COLLAGE_HEIGHT);
+    const int n = info->m_pImgInfoList->TIVGetCount();
+    m_areas.resize(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        auto* unit = static_cast<TIVImageInfoUnit*>(info->m_pImgInfoList->TIVGetAtPosition(k));
+        if (!unit || !unit->m_pPasteCellDimension || !unit->m_pFinalROIDimension) continue;
+        const TIVDrawnArea area = AreaOf(unit);
+        if (!area.valid) continue;
+        m_areas[static_cast<size_t>(k)] = area;
+        TIVImgWindowDimension written = area.written;
+        if (ConfigFormat() == TIV_PIXEL_FORMAT_YUV420P) AlignToChroma(written, W, H);
+        CopyPlacement(*unit->m_pPasteCellDimension, written);
     }
-    TIVImgWindowDimension& roi = *unit->m_pFinalROIDimension;
-    const TIVImgWindowDimension& place = *unit->m_pCellDimension;
-    TIVImgWindowDimension window;
-    window.width = unit->m_pPasteCellDimension->width;
-    window.height = unit->m_pPasteCellDimension->height;
-    if (place.x_pos < 0) {
-        const int off = -place.x_pos;
-        window.x_pos = off;
-        if (roi.width - off > 0) {
-            roi.x_pos += off;
-            roi.width -= off;
-            TIVDebugMsgFlow("Stitching:Image %s further updated by %d",
-                            unit->m_pFilePath ? unit->m_pFilePath : "", off);
-        }
-    }
-    // Never more than the scaled ROI holds, so no pixel of the piece is left undefined.
-    if (window.width > scaled->GetBufferWidth() - window.x_pos)
-        window.width = scaled->GetBufferWidth() - window.x_pos;
-    if (window.height > scaled->GetBufferHeight()) window.height = scaled->GetBufferHeight();
-    if (window.width < 1 || window.height < 1) {
+}
+
+// The part of the drawn photo that is written to the canvas, scaled from the
+// photo in one pass, or null (logged) when there is nothing to paste.
+std::unique_ptr<TIVBuffer> TIVImageStitching::CellPiece(int k, TIVImageInfoUnit* unit,
+                                                        const TIVDrawnArea& area) {
+    if (!area.valid) {
         TIVDebugMsgException("Stitching: image %d has nothing inside its cell", k);
         return nullptr;
     }
-    std::unique_ptr<TIVBuffer> piece = Trimmed(std::move(scaled), window, ConfigFormat());
+    const e_TIVBufferPixelFormat format = ConfigFormat();
+    TIVImgWindowDimension window = area.written;
+    if (format == TIV_PIXEL_FORMAT_YUV420P)
+        AlignToChroma(window, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
+    window.x_pos -= area.drawn.x_pos;
+    window.y_pos -= area.drawn.y_pos;
+    std::unique_ptr<TIVBuffer> piece(TIVUtility::TIVScaleWindowN(
+        unit->m_pImgBuffer, format, area.source, area.drawn.width, area.drawn.height, window));
     if (piece && piece->GetBuffer()) return piece;
-    TIVDebugMsgException("Stitching: image %d could not be trimmed", k);
+    TIVDebugMsgException("TIVResize return NULL");
     return nullptr;
 }
 
-// The image's ROI scaled to its placement size, or null when the photo cannot
-// be read in the canvas's format or the format has no scaler. The scalers
-// repeat edge pixels for an ROI reaching past the photo.
-TIVBuffer* TIVImageStitching::ScaledRoi(TIVImageInfoUnit* unit) {
-    TIVBuffer* photo = unit->m_pImgBuffer;
-    const TIVImgWindowDimension& roi = *unit->m_pFinalROIDimension;
+// Carries the faces into the pasted piece's pixels (the masks bend around
+// them), records the first one in the face list that the top mask's collision
+// test reads, and the kept faces on the canvas. A face's place in the photo is
+// its image-coordinate copy, or without one its ROI-relative box moved by the
+// ROI's corner.
+void TIVImageStitching::ConvertFaces(int k, TIVImageInfoUnit* unit, const TIVDrawnArea& area) {
     const TIVImgWindowDimension& place = *unit->m_pCellDimension;
-    const e_TIVBufferPixelFormat format = ConfigFormat();
-    if (!PhotoReadable(photo, format)) return nullptr;
-    switch (format) {
-        case TIV_PIXEL_FORMAT_RGB565:
-            return TIVUtility::TIVCropResizeRGB565N(photo, roi.width, roi.height, roi.x_pos,
-                                                    roi.y_pos, place.width, place.height);
-        case TIV_PIXEL_FORMAT_ARGB8888:
-            return TIVUtility::TIVCropResizeARGB8888N(photo, roi.width, roi.height, roi.x_pos,
-                                                      roi.y_pos, place.width, place.height, 0);
-        case TIV_PIXEL_FORMAT_YUV420P:
-            return TIVUtility::TIVCropResizeYUV420N(photo, roi.width, roi.height, roi.x_pos,
-                                                    roi.y_pos, place.width, place.height);
-        default:
-            return nullptr;
+    for (const TIVImgWindowDimension& face : unit->KeptFaces()) {
+        const TIVImgWindowDimension onCanvas = Intersection(area.ToCanvas(face), place);
+        if (onCanvas.width > 0 && onCanvas.height > 0) m_keptFaces.push_back({k, onCanvas});
     }
-}
-
-// Carries the faces from ROI pixels into the pasted piece's pixels and records
-// the first one on the canvas. An empty ROI has no scale, so its faces stay.
-void TIVImageStitching::ConvertFaces(TIVImageInfoUnit* unit, int oldW, int oldH, int oldX) {
     const TIVImgRankerImageInfo* ranker = unit->m_pRankerInfo;
     if (!ranker || ranker->m_nFaceScore <= 0 || !ranker->m_pFaceList) return;
     const TIVImgWindowDimension& roi = *unit->m_pFinalROIDimension;
-    const TIVImgWindowDimension& place = *unit->m_pCellDimension;
-    if (roi.width < 1 || roi.height < 1) return;
-    const int count = ranker->m_pFaceList->TIVGetCount();
-    for (int i = 0; i < count; ++i) {
+    TIVCollectionUtility* fixedFaces = ranker->m_pFixedFaceList;
+    const int fixedCount = fixedFaces ? fixedFaces->TIVGetCount() : 0;
+    for (int i = 0; i < ranker->m_pFaceList->TIVGetCount(); ++i) {
         auto* face = static_cast<TIVImgWindowDimension*>(ranker->m_pFaceList->TIVGetAtPosition(i));
         if (!face) continue;
-        face->x_pos = Rescale(face->x_pos, oldW, roi.width);
-        face->y_pos = Rescale(face->y_pos, oldH, roi.height);
-        face->width = Rescale(face->width, oldW, roi.width);
-        face->height = Rescale(face->height, oldH, roi.height);
-        if (oldX < 0) {
-            face->x_pos += oldX;
-            if (face->x_pos < 0) face->x_pos = 0;
+        TIVImgWindowDimension inPhoto = *face;
+        inPhoto.x_pos += roi.x_pos;
+        inPhoto.y_pos += roi.y_pos;
+        if (i < fixedCount && fixedFaces->TIVGetAtPosition(i))
+            inPhoto = *static_cast<const TIVImgWindowDimension*>(fixedFaces->TIVGetAtPosition(i));
+        const TIVImgWindowDimension onCanvas = Intersection(area.ToCanvas(inPhoto), place);
+        CopyPlacement(*face, onCanvas);
+        face->x_pos -= place.x_pos;
+        face->y_pos -= place.y_pos;
+        if (i == 0) m_pAllFaceList->TIVInsertItem(NewRect(onCanvas));
+    }
+}
+
+std::vector<std::unique_ptr<TIVBuffer>> TIVImageStitching::SaveKeptFaces(
+    int k, const TIVImgWindowDimension& area, std::vector<TIVImgWindowDimension>& boxes) {
+    std::vector<std::unique_ptr<TIVBuffer>> saved;
+    const e_TIVBufferPixelFormat format = ConfigFormat();
+    for (const KeptFace& face : m_keptFaces) {
+        if (face.owner == k) continue;
+        TIVImgWindowDimension box = Intersection(face.box, area);
+        if (format == TIV_PIXEL_FORMAT_YUV420P)
+            AlignToChroma(box, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
+        if (box.width < 1 || box.height < 1) continue;
+        std::unique_ptr<TIVBuffer> pixels(TIVUtility::TIVCropImageN(m_pCanvas, &box, format));
+        if (!pixels || !pixels->GetBuffer()) continue;
+        saved.push_back(std::move(pixels));
+        boxes.push_back(box);
+    }
+    return saved;
+}
+
+void TIVImageStitching::RestoreKeptFaces(const std::vector<std::unique_ptr<TIVBuffer>>& saved,
+                                         const std::vector<TIVImgWindowDimension>& boxes) {
+    for (size_t i = 0; i < saved.size(); ++i) CopyToCanvas(saved[i].get(), boxes[i].x_pos, boxes[i].y_pos);
+}
+
+void TIVImageStitching::ClaimPixels(int k, const TIVImgWindowDimension& area,
+                                    const std::vector<TIVImgWindowDimension>& kept) {
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    if (m_owners.size() != static_cast<size_t>(W) * H) m_owners.assign(static_cast<size_t>(W) * H, 0);
+    if (m_pieceWeights.size() != static_cast<size_t>(area.width) * area.height) return;
+    // The kept faces of others were put back, and stay theirs.
+    std::vector<std::vector<uint16_t>> keptOwners;
+    for (const TIVImgWindowDimension& b : kept) keptOwners.push_back(OwnersIn(b));
+    const int left = std::max(area.x_pos, 0), right = std::min(area.x_pos + area.width, W);
+    for (int j = std::max(area.y_pos, 0); j < std::min(area.y_pos + area.height, H); ++j) {
+        const unsigned char* weights = m_pieceWeights.data() + static_cast<size_t>(j - area.y_pos) * area.width;
+        uint16_t* owners = m_owners.data() + static_cast<size_t>(j) * W;
+        for (int i = left; i < right; ++i)
+            if (weights[i - area.x_pos] >= 128) owners[i] = static_cast<uint16_t>(k + 1);
+    }
+    for (size_t b = 0; b < kept.size(); ++b) SetOwnersIn(kept[b], keptOwners[b]);
+}
+
+std::vector<uint16_t> TIVImageStitching::OwnersIn(const TIVImgWindowDimension& box) const {
+    std::vector<uint16_t> owners;
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    for (int j = std::max(box.y_pos, 0); j < std::min(box.y_pos + box.height, H); ++j)
+        for (int i = std::max(box.x_pos, 0); i < std::min(box.x_pos + box.width, W); ++i)
+            owners.push_back(m_owners[static_cast<size_t>(j) * W + i]);
+    return owners;
+}
+
+void TIVImageStitching::SetOwnersIn(const TIVImgWindowDimension& box, const std::vector<uint16_t>& owners) {
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    size_t next = 0;
+    for (int j = std::max(box.y_pos, 0); j < std::min(box.y_pos + box.height, H); ++j)
+        for (int i = std::max(box.x_pos, 0); i < std::min(box.x_pos + box.width, W) && next < owners.size(); ++i)
+            m_owners[static_cast<size_t>(j) * W + i] = owners[next++];
+}
+
+// Drawn and source as this run drew them; visible: the photo pixels behind the
+// bounding box of the canvas pixels the image shows most of.
+void TIVImageStitching::RecordDrawings() {
+    const int W = m_pCanvas ? m_pCanvas->GetBufferWidth() : 0;
+    const size_t n = m_areas.size();
+    std::vector<int> left(n, W), top(n, 1 << 30), right(n, -1), bottom(n, -1);
+    const int H = W > 0 ? static_cast<int>(m_owners.size() / static_cast<size_t>(W)) : 0;
+    // Row by row, in runs of one owner: a run widens its owner's box once.
+    for (int y = 0; y < H; ++y) {
+        const uint16_t* owners = &m_owners[static_cast<size_t>(y) * W];
+        for (int x = 0; x < W;) {
+            const uint16_t owner = owners[x];
+            const int start = x;
+            while (x < W && owners[x] == owner) ++x;
+            if (owner == 0 || owner > n) continue;
+            const size_t k = owner - 1;
+            left[k] = std::min(left[k], start);
+            right[k] = std::max(right[k], x);
+            top[k] = std::min(top[k], y);
+            bottom[k] = std::max(bottom[k], y + 1);
         }
-        if (i != 0) continue;
-        auto* onCanvas = new TIVImgWindowDimension();
-        onCanvas->width = face->width;
-        onCanvas->height = face->height;
-        onCanvas->x_pos = face->x_pos + place.x_pos;
-        onCanvas->y_pos = face->y_pos + place.y_pos;
-        m_pAllFaceList->TIVInsertItem(onCanvas);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        TIVImageInfoUnit* unit = ImageAt(static_cast<int>(k));
+        if (!unit || !m_areas[k].valid) continue;
+        Replace(unit->m_pDrawnDimension, m_areas[k].drawn);
+        Replace(unit->m_pSourceDimension, m_areas[k].source);
+        TIVImgWindowDimension shown;
+        if (right[k] > left[k]) {
+            shown.x_pos = left[k];
+            shown.y_pos = top[k];
+            shown.width = right[k] - left[k];
+            shown.height = bottom[k] - top[k];
+            shown = m_areas[k].ToPhoto(shown);
+        }
+        Replace(unit->m_pVisibleDimension, shown);
     }
 }
 

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <vector>
 
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVLoggerUtility.h"
@@ -15,8 +16,9 @@ constexpr int kEdgeThreshold = 10;
 // or smoothed.
 class ArgbCanvas {
 public:
-    ArgbCanvas(unsigned char* pixels, int width, int height)
-        : m_pixels(pixels), m_width(width), m_height(height) {}
+    ArgbCanvas(unsigned char* pixels, int width, int height,
+               const std::vector<TIVImageStitching::KeptFace>& frozen)
+        : m_pixels(pixels), m_width(width), m_height(height), m_frozen(frozen) {}
 
     bool Inner(int x, int y) const { return x >= 1 && x <= m_width - 2 && y >= 1 && y <= m_height - 2; }
 
@@ -26,7 +28,12 @@ public:
         return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
     }
 
+    // Kept faces are never averaged with what lies around them.
     void Average(int x, int y, int xa, int ya, int xb, int yb) {
+        for (const TIVImageStitching::KeptFace& face : m_frozen)
+            if (x >= face.box.x_pos && x < face.box.x_pos + face.box.width && y >= face.box.y_pos &&
+                y < face.box.y_pos + face.box.height)
+                return;
         unsigned char* p = At(x, y);
         const unsigned char* a = At(xa, ya);
         const unsigned char* b = At(xb, yb);
@@ -41,6 +48,7 @@ private:
     unsigned char* m_pixels;
     int m_width;
     int m_height;
+    const std::vector<TIVImageStitching::KeptFace>& m_frozen;
 };
 
 // Mean difference between the rows above and below row y over columns
@@ -114,7 +122,7 @@ void TIVImageStitching::DoBlurOverlapArea() {
         TIVDebugMsgException("Stitching:DoBlurOverlapArea has no %d x %d canvas", W, H);
         return;
     }
-    ArgbCanvas canvas(m_pCanvas->GetBuffer(), W, H);
+    ArgbCanvas canvas(m_pCanvas->GetBuffer(), W, H, m_keptFaces);
     const int count = m_pNeighbourhoodTable->TIVGetCount();
     for (int k = 0; k < count; ++k) {
         const auto* node =

@@ -1,5 +1,6 @@
 // Editing a saved collage with the plexa tool: every edit loads FILE, decodes its
 // photos again, applies the change and writes image and description back.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -100,4 +101,40 @@ TEST_F(PlexaEdit, TheShownCountAddsUpAfterAdds) {
     ASSERT_EQ(std::sscanf(after.substr(after.rfind(", ", at) + 2).c_str(), "%d of %d", &shown, &known), 2) << after;
     EXPECT_EQ(shown, 5);
     EXPECT_GE(known, shown);
+}
+
+// The stored description redraws what create reported: the same drawn and
+// source rectangles and kept faces for every photo, after an edit too, each
+// at one scale and covering its cell.
+TEST_F(PlexaEdit, TheDescriptionTellsHowEveryPhotoIsDrawnBeforeAndAfterAnEdit) {
+    const std::string file = Path("copy.png");
+    const ProcessResult run = Plexa({"create", Path("messi5.jpg"), Path("fruits.jpg"), Path("building.jpg"), "--size",
+                                     "360x640", "-q", "--json", "-o", file});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const JsonValue created = ParseJson(run.out);
+    const JsonValue stored = Info(file);
+    ASSERT_EQ(stored["images"].Size(), created["photos"].Size());
+    for (const JsonValue& photo : created["photos"].items)
+        for (const JsonValue& image : stored["images"].items) {
+            if (image["path"].text != photo["path"].text) continue;
+            for (const char* key : {"drawn", "source"})
+                for (const char* field : {"x", "y", "width", "height"})
+                    EXPECT_EQ(image[key][field].Int(), photo[key][field].Int()) << photo["path"].text << " " << key;
+            EXPECT_EQ(image["photo_faces"].Size(), photo["photo_faces"].Size()) << photo["path"].text;
+        }
+    ASSERT_EQ(Plexa({"swap", file, "0", "2", "-q"}).exitCode, 0);
+    const JsonValue swapped = Info(file);
+    for (const JsonValue& image : swapped["images"].items) {
+        const JsonValue& drawn = image["drawn"];
+        const JsonValue& source = image["source"];
+        const JsonValue& cell = image["fixed_cell"];
+        ASSERT_GT(source["width"].Int(), 0) << image["path"].text;
+        const double widthAtHeightScale =
+            static_cast<double>(source["width"].Int()) * drawn["height"].Int() / source["height"].Int();
+        EXPECT_LE(std::abs(widthAtHeightScale - drawn["width"].Int()),
+                  1.0 + static_cast<double>(drawn["width"].Int()) / drawn["height"].Int())
+            << image["path"].text;
+        EXPECT_LE(drawn["x"].Int(), cell["x"].Int()) << image["path"].text;
+        EXPECT_GE(drawn["x"].Int() + drawn["width"].Int(), cell["x"].Int() + cell["width"].Int()) << image["path"].text;
+    }
 }

@@ -95,6 +95,13 @@ TEST(PlexaTool, CreateWritesTheCollageAndDescribesEveryShownPhoto) {
         EXPECT_GT(photo["key"].Int(), 0);
         EXPECT_TRUE(Inside(photo["cell"], canvas)) << "cell of photo " << i;
         EXPECT_TRUE(Inside(photo["roi"], WholeImage(photo))) << "roi of " << photo["path"].text;
+        // What is drawn: the source within the photo, the visible part within the source,
+        // the cell within the drawn rectangle, and every kept face inside what shows.
+        EXPECT_TRUE(Inside(photo["source"], WholeImage(photo))) << "source of " << photo["path"].text;
+        EXPECT_TRUE(Inside(photo["visible"], photo["source"])) << "visible of " << photo["path"].text;
+        EXPECT_TRUE(Inside(photo["cell"], photo["drawn"])) << "drawn of " << photo["path"].text;
+        for (const JsonValue& face : photo["photo_faces"].items)
+            EXPECT_TRUE(Inside(face, photo["visible"])) << "a kept face of " << photo["path"].text;
         for (const JsonValue& face : photo["detected_faces"].items) {
             ++facesShown;
             if (!Inside(face, photo["roi"])) {

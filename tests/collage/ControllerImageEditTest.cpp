@@ -26,9 +26,10 @@ public:
     }
 };
 
+// Blue and white: a photo with colour but no skin.
 FakeRgba Checker(int x, int y) {
     const unsigned char level = ((x / 20) + (y / 20)) % 2 ? 255 : 0;
-    return {level, level, level, 255};
+    return {level, level, 255, 255};
 }
 
 int CountOf(TIVCollectionUtility* list) { return list ? list->TIVGetCount() : 0; }

@@ -52,6 +52,44 @@ TEST(ImageInfoUnit, ReleasesEveryPartButTheDetachedHostPixels) {
     EXPECT_EQ(host[15], 9);
 }
 
+// Kept faces: those of a face-based ROI (score 1 and up, not the edge
+// search's candidates), cut to the photo, whole inside the ROI.
+TEST(ImageInfoUnit, KeepsTheFacesOfAFaceRoiThatLieWholeInsideIt) {
+    auto rect = [](int x, int y, int w, int h) {
+        auto* r = new TIVImgWindowDimension();
+        r->x_pos = x;
+        r->y_pos = y;
+        r->width = w;
+        r->height = h;
+        return r;
+    };
+    TIVImageInfoUnit image;
+    image.m_nImgWidth = 200;
+    image.m_nImgHeight = 100;
+    image.m_pFinalROIDimension = rect(0, 0, 150, 100);
+    image.m_pRankerInfo = new TIVImgRankerImageInfo();
+    image.m_pRankerInfo->m_pFaceList = FaceList(4);
+    image.m_pRankerInfo->m_pFixedFaceList = new TIVCollectionUtility();
+    image.m_pRankerInfo->m_pFixedFaceList->TIVConstruct();
+    for (TIVImgWindowDimension* face : {rect(10, 10, 20, 20), rect(140, 10, 20, 20), rect(-5, 80, 20, 30),
+                                        rect(160, 10, 20, 20)})
+        image.m_pRankerInfo->m_pFixedFaceList->TIVInsertItem(face);
+    struct Case {
+        int score;
+        size_t kept;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 2}, Case{TIVImgRankerImageInfo::kEdgeCandidateScore, 0}}) {
+        image.m_pRankerInfo->m_nFaceScore = c.score;
+        const std::vector<TIVImgWindowDimension> kept = image.KeptFaces();
+        ASSERT_EQ(kept.size(), c.kept) << "score " << c.score;
+        if (c.kept != 2) continue;
+        EXPECT_EQ(kept[0].x_pos, 10);   // whole inside
+        EXPECT_EQ(kept[1].x_pos, 0);    // cut to the photo: (0, 80, 15, 20)
+        EXPECT_EQ(kept[1].width, 15);
+        EXPECT_EQ(kept[1].height, 20);
+    }
+}
+
 TEST(RoiComponentUnit, OwnsBothRectanglesAndBothLists) {
     TIVRoiComponentUnit* empty = new TIVRoiComponentUnit();
     EXPECT_EQ(empty->m_pRoiDimension, nullptr);

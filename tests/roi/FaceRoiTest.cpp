@@ -13,6 +13,7 @@ namespace {
 
 const std::vector<int> kSkin = {200, 120, 80, 255};
 const std::vector<int> kGrey = {90, 90, 90, 255};
+const std::vector<int> kBlue = {40, 60, 200, 255};
 
 struct FaceCase {
     const char* name;
@@ -40,9 +41,12 @@ TEST(FaceRoi, TheUnionOfFaceContextBoxesFramesTheFaces) {
         // Under 10 % of the frame: a quarter of the image more each way.
         {"small face on skin", 640, 320, {Rect(300, 150, 20, 20)}, kSkin, 1, {190, 80, 240, 200},
          {{105, 62, 30, 28}}},
-        {"small face without skin", 640, 320, {Rect(300, 150, 20, 20)}, kGrey, -2, {}, {}},
+        {"small face without skin", 640, 320, {Rect(300, 150, 20, 20)}, kBlue, -2, {}, {}},
+        // A box without colour cannot be judged by the skin test: kept.
+        {"small face in a grey photo", 640, 320, {Rect(300, 150, 20, 20)}, kGrey, 1, {190, 80, 240, 200},
+         {{105, 62, 30, 28}}},
         // 100 x 100 in a 1280-wide photo is 50 x 50 in the 640-wide frame: 1.2 %.
-        {"face small in the reference frame", 1280, 640, {Rect(600, 200, 100, 100)}, kGrey, -2, {}, {}},
+        {"face small in the reference frame", 1280, 640, {Rect(600, 200, 100, 100)}, kBlue, -2, {}, {}},
     };
     for (const FaceCase& c : cases) {
         RoiModel model;

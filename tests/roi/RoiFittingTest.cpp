@@ -64,19 +64,36 @@ TEST(RoiFitting, GrowsTheRoiToTheCellsAspectRatioInsideThePhoto) {
     }
 }
 
-TEST(RoiFitting, FacesOutsideTheRoiAreRaisedToItsEdges) {
-    RoiModel model;
-    TIVImageInfoUnit* image = model.AddImage("photo", 800, 600);
-    SetRoi(image, Rect(100, 50, 400, 300));
-    SetFaces(image, {Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)});
-    SetFixedFaces(image, {Rect(120, 60, 40, 40), Rect(40, 20, 30, 30)});
-    SetCell(image, Rect(0, 0, 100, 100));
-    auto config = MakeConfig(1, 1200, 800);
-    TIVROISelector selector(config.get());
-    selector.TIVROIModifyRoiOfSpecificImageBasedOnCellStage2(image);
-    // Leftmost face at 40 <= 100: the ROI starts there, keeping its top at 50.
-    EXPECT_EQ(RoiOf(image), (Box{40, 50, 400, 400}));
-    EXPECT_EQ(Faces(image), (std::vector<Box>{{80, 10, 40, 40}, {0, 0, 30, 30}}));
+// The fitted ROI moves, keeping its size, to frame kept faces it would leave
+// out; where it cannot hold them all it stays, and faces above or left of it
+// are raised to its edges.
+TEST(RoiFitting, AFittedRoiFramesTheFacesItCanHoldAndRaisesTheOthersToItsEdges) {
+    struct Case {
+        const char* name;
+        std::vector<TIVImgWindowDimension> fixedFaces;
+        Box roi;
+        std::vector<Box> faces;
+    };
+    const Case cases[] = {
+        // Leftmost face at 40 <= 100: the ROI starts there; the face above its top at 50 moves it up to 20.
+        {"framable", {Rect(120, 60, 40, 40), Rect(40, 20, 30, 30)}, {40, 20, 400, 400}, {{80, 40, 40, 40}, {0, 0, 30, 30}}},
+        // From 20 to 560 is more than the ROI's 400 rows: it keeps its top.
+        {"too tall to frame", {Rect(120, 520, 40, 40), Rect(40, 20, 30, 30)}, {40, 50, 400, 400},
+         {{80, 470, 40, 40}, {0, 0, 30, 30}}},
+    };
+    for (const Case& c : cases) {
+        RoiModel model;
+        TIVImageInfoUnit* image = model.AddImage("photo", 800, 600);
+        SetRoi(image, Rect(100, 50, 400, 300));
+        SetFaces(image, {Rect(0, 0, 10, 10), Rect(0, 0, 10, 10)});
+        SetFixedFaces(image, c.fixedFaces);
+        SetCell(image, Rect(0, 0, 100, 100));
+        auto config = MakeConfig(1, 1200, 800);
+        TIVROISelector selector(config.get());
+        selector.TIVROIModifyRoiOfSpecificImageBasedOnCellStage2(image);
+        EXPECT_EQ(RoiOf(image), c.roi) << c.name;
+        EXPECT_EQ(Faces(image), c.faces) << c.name;
+    }
 }
 
 TEST(RoiFitting, EveryImageOfTheModelIsFittedToItsCell) {

@@ -62,9 +62,10 @@ std::vector<std::pair<std::thread::id, std::string>> ThreadLog::sLines;
 
 // A grey photo with a band of fine white stripes, so that the edge search
 // finds a subject there.
-TIVImageInfoUnit* AddBusyPhoto(RoiModel& model, const std::string& path, int width, int height) {
+TIVImageInfoUnit* AddBusyPhoto(RoiModel& model, const std::string& path, int width, int height,
+                               const std::vector<int>& ground = kGrey) {
     TIVImageInfoUnit* image = model.AddImage(path, width, height);
-    FillImage(image, TIV_PIXEL_FORMAT_ARGB8888, kGrey);
+    FillImage(image, TIV_PIXEL_FORMAT_ARGB8888, ground);
     for (int y = 0; y < height; ++y)
         for (int x = width / 2; x < width / 2 + width / 5; x += 2) SetPixel(image, x, y, kWhite);
     return image;
@@ -164,8 +165,8 @@ TEST(SelectRoi, FacesGiveTheRoiUnlessALoneSmallFaceShowsNoSkin) {
     // Context boxes over 90 % of the photo: the whole photo, faces kept.
     TIVImageInfoUnit* large = model.AddImage("large", 640, 320);
     SetFaces(large, {Rect(200, 50, 160, 100)});
-    // 20 x 20 is 0.2 % of the frame and the photo is grey: an edge ROI instead.
-    TIVImageInfoUnit* small = AddBusyPhoto(model, "small", 640, 320);
+    // 20 x 20 is 0.2 % of the frame and the photo is blue, not skin: an edge ROI instead.
+    TIVImageInfoUnit* small = AddBusyPhoto(model, "small", 640, 320, {40, 60, 200, 255});
     SetFaces(small, {Rect(300, 150, 20, 20)});
     // Found by an earlier stage: kept as it is.
     TIVImageInfoUnit* done = AddFinishedPhoto(model, "finished", Rect(5, 6, 70, 80), 70.0f / 80);

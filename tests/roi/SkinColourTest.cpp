@@ -80,3 +80,40 @@ TEST(SkinColour, AnImageWithoutPixelsHasNoSkin) {
     EXPECT_EQ(TIVROISelector::TIVIsSkinColorPresentARGB(image, Rect(0, 0, 10, 10)), 0);
     EXPECT_EQ(TIVROISelector::TIVIsSkinColorPresentARGB(nullptr, Rect(0, 0, 10, 10)), 0);
 }
+
+// A box whose channels agree within each format's rounding has no colour;
+// one pixel with colour gives the box colour.
+TEST(SkinColour, ABoxWithoutColourIsToldInEachFormat) {
+    struct Case {
+        const char* name;
+        e_TIVBufferPixelFormat format;
+        std::vector<int> pixel;
+        bool colourless;
+    };
+    const Case cases[] = {
+        {"ARGB grey", TIV_PIXEL_FORMAT_ARGB8888, kGreyArgb, true},
+        {"ARGB one step off grey", TIV_PIXEL_FORMAT_ARGB8888, {90, 91, 90, 255}, false},
+        {"RGB565 grey", TIV_PIXEL_FORMAT_RGB565, {kGreyRgb565}, true},
+        // 95 expands to red 11 and green 23: the 6-bit field's last bit is rounding.
+        {"RGB565 grey with green's extra bit", TIV_PIXEL_FORMAT_RGB565, {(11 << 11) | (23 << 5) | 11}, true},
+        {"RGB565 greenish", TIV_PIXEL_FORMAT_RGB565, {(11 << 11) | (24 << 5) | 11}, false},
+        {"RGB565 skin", TIV_PIXEL_FORMAT_RGB565, {kSkinRgb565}, false},
+        {"YUV flat chroma", TIV_PIXEL_FORMAT_YUV420P, kGreyYuv, true},
+        {"YUV chroma within 1", TIV_PIXEL_FORMAT_YUV420P, {90, 129, 127}, true},
+        {"YUV skin", TIV_PIXEL_FORMAT_YUV420P, kSkinYuv, false},
+    };
+    for (const Case& c : cases) {
+        RoiModel model;
+        TIVImageInfoUnit* image = model.AddImage("face.jpg", 16, 12);
+        FillImage(image, c.format, c.pixel);
+        EXPECT_EQ(TIVROISelector::TIVIsColourlessBox(image, Rect(2, 2, 10, 8), c.format), c.colourless) << c.name;
+    }
+    RoiModel model;
+    TIVImageInfoUnit* image = model.AddImage("face.jpg", 16, 12);
+    FillImage(image, TIV_PIXEL_FORMAT_ARGB8888, kGreyArgb);
+    SetPixel(image, 11, 9, kSkinArgb);
+    EXPECT_FALSE(TIVROISelector::TIVIsColourlessBox(image, Rect(2, 2, 10, 8), TIV_PIXEL_FORMAT_ARGB8888));
+    EXPECT_TRUE(TIVROISelector::TIVIsColourlessBox(image, Rect(2, 2, 9, 8), TIV_PIXEL_FORMAT_ARGB8888));
+    EXPECT_FALSE(TIVROISelector::TIVIsColourlessBox(image, Rect(20, 2, 4, 4), TIV_PIXEL_FORMAT_ARGB8888));   // off the image
+    EXPECT_FALSE(TIVROISelector::TIVIsColourlessBox(image, Rect(2, 2, 10, 8), TIV_PIXEL_FORMAT_RGB565));     // too short
+}

@@ -184,13 +184,14 @@ TEST(StitchCanvas, TheImageNamedLastIsPastedOnTopAndImageZeroIsNeverBlended) {
     }
 }
 
-TEST(StitchCanvas, APlacementLeftOfTheCanvasLosesItsFirstColumnsAndMovesItsFaces) {
-    LogCapture log;
+// The ROI fills its cell at one scale whatever the enlarged placement says,
+// and the faces follow it into the cell's pixels.
+TEST(StitchCanvas, TheRoiFillsItsCellWhateverThePlacementAndTheFacesFollowIt) {
     FakeHost host;
     host.AddImage("pattern.jpg", 100, 60);
     host.AddImage("solid.jpg", 30, 60, Solid(1));
     StitchModel model(100, 60, TIV_PIXEL_FORMAT_ARGB8888, false);
-    TIVImageInfoUnit* shifted = model.AddImage("pattern.jpg", {0, 0, 80, 60}, {-20, 0, 100, 60}, {0, 0, 100, 60});
+    TIVImageInfoUnit* shifted = model.AddImage("pattern.jpg", {0, 0, 80, 60}, {-20, 0, 100, 60}, {20, 0, 80, 60});
     model.AddImage("solid.jpg", {70, 0, 30, 60});
     model.SetFaces(0, {{40, 10, 20, 20}, {10, 30, 10, 10}});
     TIVBuffer* canvas = model.UseCanvas();
@@ -207,20 +208,18 @@ TEST(StitchCanvas, APlacementLeftOfTheCanvasLosesItsFirstColumnsAndMovesItsFaces
     EXPECT_EQ((Channels{roi.x_pos, roi.y_pos, roi.width, roi.height}), (Channels{20, 0, 80, 60}));
     const TIVImgWindowDimension& place = *shifted->m_pCellDimension;
     EXPECT_EQ((Channels{place.x_pos, place.y_pos, place.width, place.height}), (Channels{0, 0, 80, 60}));
-    EXPECT_TRUE(log.Contains("CoreMsg:Stitching:Image pattern.jpg further updated by 20"));
 
-    // Faces scale by placement / trimmed ROI (100 / 80 across), then move 20 left, not below 0.
     TIVCollectionUtility* faces = shifted->m_pRankerInfo->m_pFaceList;
     auto face = [faces](int i) {
         const auto* f = static_cast<TIVImgWindowDimension*>(faces->TIVGetAtPosition(i));
         return Channels{f->x_pos, f->y_pos, f->width, f->height};
     };
-    EXPECT_EQ(face(0), (Channels{30, 10, 25, 20}));
-    EXPECT_EQ(face(1), (Channels{0, 30, 12, 10}));
+    EXPECT_EQ(face(0), (Channels{40, 10, 20, 20}));
+    EXPECT_EQ(face(1), (Channels{10, 30, 10, 10}));
     ASSERT_EQ(stitcher.m_pAllFaceList->TIVGetCount(), 1);
     const auto* onCanvas = static_cast<TIVImgWindowDimension*>(stitcher.m_pAllFaceList->TIVGetAtPosition(0));
     EXPECT_EQ((Channels{onCanvas->x_pos, onCanvas->y_pos, onCanvas->width, onCanvas->height}),
-              (Channels{30, 10, 25, 20}));
+              (Channels{40, 10, 20, 20}));
 }
 
 TEST(StitchCanvas, DecodesMissingPhotosThroughTheHostTurnedByTheRequestedRotation) {
@@ -318,9 +317,9 @@ TEST(StitchCanvas, ImagesAlreadyPastedStayOnTheCallersCanvasWhenALaterOneFails) 
 TEST(StitchCanvas, AnImageThatCannotBeScaledIsSkippedAndTheOthersArePasted) {
     LogCapture log;
     Collage c(96, 32, TIV_PIXEL_FORMAT_YUV420P, false, GridCells(96, 32, 3, 1, 8));
-    c.model.Image(1)->m_pCellDimension->width = 0;
+    c.model.Image(1)->m_pFinalROIDimension->width = 0;   // an empty ROI has no scale
     ASSERT_EQ(c.Stitch(), 1);
-    EXPECT_TRUE(log.Contains("CoreException:TIVResize return NULL"));
+    EXPECT_TRUE(log.Contains("CoreException:Stitching: image 1 has nothing inside its cell"));
     EXPECT_FALSE(c.model.Image(1)->bIsAlreadyPasted);
     EXPECT_TRUE(c.model.Image(2)->bIsAlreadyPasted);
     EXPECT_EQ(PixelChannels(*c.canvas, 0, 0), Photo(0, TIV_PIXEL_FORMAT_YUV420P));
@@ -370,3 +369,93 @@ TEST(StitchCanvas, DamagedRectanglesNeverReachOutsideThePhotoOrTheCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+void SetRect(TIVImgWindowDimension* r, Rect to) {
+    r->x_pos = to.x;
+    r->y_pos = to.y;
+    r->width = to.w;
+    r->height = to.h;
+}
+
+// Two flat photos side by side: the left one's cell is (0, 0, 40, 32) and it
+// keeps a face at (26, 8, 6, 10); the right one's cell is (32, 0, 32, 32), its
+// ROI the right 32 columns of a 40-column photo, and its paste rectangle
+// reaches 8 columns into the left cell, over the face.
+struct FaceUnderNeighbour {
+    explicit FaceUnderNeighbour(bool blending) : model(64, 32, TIV_PIXEL_FORMAT_ARGB8888, blending) {
+        host.AddImage("left.jpg", 40, 32, Solid(0));
+        host.AddImage("right.jpg", 40, 32, Solid(1));
+        model.AddImage("left.jpg", {0, 0, 40, 32});
+        TIVImageInfoUnit* right = model.AddImage("right.jpg", {24, 0, 40, 32}, {24, 0, 40, 32}, {8, 0, 32, 32});
+        SetRect(right->m_pFixedCellDimension, {32, 0, 32, 32});
+        model.SetFaces(0, {{26, 8, 6, 10}});
+        model.Image(0)->m_nImgWidth = 40;
+        model.Image(0)->m_nImgHeight = 32;
+        TIVImgRankerImageInfo* ranker = model.Image(0)->m_pRankerInfo;
+        ranker->m_nFaceScore = 1;   // a face-based ROI's face, kept
+        ranker->m_pFixedFaceList =
+            TIVCollectionUtility::TIVDuplicateListN(ranker->m_pFaceList, TIV_OBJECT_IMG_WINDOW_DIMENSION);
+        canvas = model.UseCanvas();
+    }
+
+    int FacePixelsNotFromTheLeftPhoto() const {
+        int wrong = 0;
+        for (int y = 8; y < 18; ++y)
+            for (int x = 26; x < 32; ++x) wrong += PixelChannels(*canvas, x, y) != Photo(0, TIV_PIXEL_FORMAT_ARGB8888);
+        return wrong;
+    }
+
+    FakeHost host;
+    StitchModel model;
+    TIVBuffer* canvas = nullptr;
+};
+
+}  // namespace
+
+TEST(StitchCanvas, ANeighboursStripGivesWayOverAKeptFaceAndFeathersElsewhere) {
+    FaceUnderNeighbour c(true);
+    TIVImageStitching stitcher(&c.model.Config());
+    ASSERT_EQ(stitcher.TIVStitchROI(&c.model.Info()), 1);
+    EXPECT_EQ(c.FacePixelsNotFromTheLeftPhoto(), 0);
+    // Beside the face, in the same columns, the seam is mixed.
+    const Channels mixed = PixelChannels(*c.canvas, 28, 24);
+    EXPECT_NE(mixed, Photo(0, TIV_PIXEL_FORMAT_ARGB8888));
+    EXPECT_NE(mixed, Photo(1, TIV_PIXEL_FORMAT_ARGB8888));
+    EXPECT_TRUE(Between(mixed, Photo(0, TIV_PIXEL_FORMAT_ARGB8888), Photo(1, TIV_PIXEL_FORMAT_ARGB8888), 1));
+    // What each record says: the right photo drawn from its column 0 at (24, 0);
+    // the left one shows its face columns.
+    const TIVImageInfoUnit* right = c.model.Image(1);
+    ASSERT_NE(right->m_pDrawnDimension, nullptr);
+    EXPECT_EQ((Channels{right->m_pDrawnDimension->x_pos, right->m_pDrawnDimension->width}), (Channels{24, 40}));
+    EXPECT_EQ((Channels{right->m_pSourceDimension->x_pos, right->m_pSourceDimension->width}), (Channels{0, 40}));
+    const TIVImgWindowDimension& visible = *c.model.Image(0)->m_pVisibleDimension;
+    EXPECT_GE(visible.x_pos + visible.width, 32);
+}
+
+TEST(StitchCanvas, WithoutBlendingALaterPhotoLeavesAKeptFaceUncovered) {
+    FaceUnderNeighbour c(false);
+    TIVImageStitching stitcher(&c.model.Config());
+    ASSERT_EQ(stitcher.TIVStitchROI(&c.model.Info()), 1);
+    EXPECT_EQ(c.FacePixelsNotFromTheLeftPhoto(), 0);
+    EXPECT_EQ(PixelChannels(*c.canvas, 28, 24), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));   // covered beside it
+    EXPECT_EQ(PixelChannels(*c.canvas, 25, 10), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));
+}
+
+// A strip over canvas no photo has reached has nothing to fade into: it
+// keeps the new photo's pixels instead of mixing in the empty canvas.
+TEST(StitchCanvas, AStripOverAnEmptyCanvasKeepsTheNewPhoto) {
+    FakeHost host;
+    host.AddImage("a.jpg", 32, 16, Solid(0));
+    host.AddImage("b.jpg", 32, 32, Solid(1));
+    StitchModel model(48, 32, TIV_PIXEL_FORMAT_ARGB8888, true);
+    model.AddImage("a.jpg", {0, 16, 32, 16});
+    // Overlaps a over (16, 16, 16, 16); its left strip runs from its top row down.
+    model.AddImage("b.jpg", {16, 0, 32, 32});
+    TIVBuffer* canvas = model.UseCanvas();
+    TIVImageStitching stitcher(&model.Config());
+    ASSERT_EQ(stitcher.TIVStitchROI(&model.Info()), 1);
+    EXPECT_EQ(PixelChannels(*canvas, 16, 8), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));
+    EXPECT_NE(PixelChannels(*canvas, 16, 24), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));   // mixed over a
+}
