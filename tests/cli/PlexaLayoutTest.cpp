@@ -1,8 +1,9 @@
 // The layout modes through the plexa tool. Four photos on a 1080 x 1920 canvas
 // (a square close-up, two portraits of a man, a portrait of a building) are
-// four full-width strips in the grid, which cut the faces; the face-aware mode,
-// the tool's default, shows every face whole. Both modes stay with a collage
-// through save, load, add and delete.
+// four full-width strips in the grid, which show a third of each photo around
+// its face; the face-aware mode, the tool's default, shows every face whole and
+// most of every photo. Both modes stay with a collage through save, load, add
+// and delete.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,18 +60,35 @@ struct FaceCount {
     int whole = 0;
 };
 
-// Faces of `photos` (objects with a ROI, a cell and a list of faces under
-// `facesKey`) that the shown part of their photo holds whole.
-FaceCount CountWholeFaces(const JsonValue& photos, const char* facesKey, const char* cellKey) {
+// What a created collage shows of a photo: its visible part.
+Box Visible(const JsonValue& photo) { return BoxOf(photo["visible"]); }
+
+// What a stored collage shows of a photo, from its fitted ROI and cell.
+Box FittedInCell(const JsonValue& image) { return Shown(image["roi"], image["fixed_cell"]); }
+
+// Faces of `photos` (listed under `facesKey`) that the part `shownOf` gives
+// of their photo holds whole.
+FaceCount CountWholeFaces(const JsonValue& photos, const char* facesKey, Box (*shownOf)(const JsonValue&)) {
     FaceCount count;
     for (const JsonValue& photo : photos.items) {
-        const Box shown = Shown(photo["roi"], photo[cellKey]);
+        const Box shown = shownOf(photo);
         for (const JsonValue& face : photo[facesKey].items) {
             ++count.faces;
             if (Inside(BoxOf(face), shown)) ++count.whole;
         }
     }
     return count;
+}
+
+// The mean share of each photo's pixels that shows on the canvas.
+double MeanShareShown(const JsonValue& photos) {
+    double sum = 0;
+    for (const JsonValue& photo : photos.items) {
+        const Box visible = Visible(photo);
+        sum += static_cast<double>(visible.width) * visible.height /
+               (static_cast<double>(photo["image"]["width"].Int()) * photo["image"]["height"].Int());
+    }
+    return photos.Size() ? sum / photos.Size() : 0;
 }
 
 class PlexaLayout : public ::testing::Test {
@@ -134,13 +152,12 @@ TEST_F(PlexaLayout, TheFaceModeKeepsEveryFaceOfTheFourPhotosWhole) {
     EXPECT_EQ(grid["layout"].text, "grid");
     EXPECT_EQ(faces["layout"].text, "faces");
 
-    const FaceCount inGrid = CountWholeFaces(grid["photos"], "detected_faces", "cell");
-    const FaceCount inFaces = CountWholeFaces(faces["photos"], "detected_faces", "cell");
+    const FaceCount inFaces = CountWholeFaces(faces["photos"], "detected_faces", Visible);
     ASSERT_EQ(inFaces.faces, 3) << "the detector should find the man in each close-up";
     EXPECT_EQ(inFaces.whole, 3);
-    EXPECT_EQ(inGrid.faces, 3);
-    EXPECT_LT(inGrid.whole, 3) << "the grid's strips were expected to cut a face";
     for (const JsonValue& photo : grid["photos"].items) EXPECT_EQ(photo["cell"]["width"].Int(), 1080);
+    // The strips frame the faces too, but show about a third of each photo.
+    EXPECT_GT(MeanShareShown(faces["photos"]), 1.5 * MeanShareShown(grid["photos"]));
 }
 
 TEST_F(PlexaLayout, TheFaceModeIsTheDefaultAndTheSameEveryTime) {
@@ -183,7 +200,7 @@ TEST_F(PlexaLayout, BothModesSurviveSaveLoadAddAndDelete) {
 
         if (std::string(mode) == "faces") {
             for (const JsonValue* info : {&afterAdd, &afterDelete}) {
-                const FaceCount count = CountWholeFaces((*info)["images"], "fixed_faces", "fixed_cell");
+                const FaceCount count = CountWholeFaces((*info)["images"], "fixed_faces", FittedInCell);
                 EXPECT_GE(count.faces, 2);
                 EXPECT_EQ(count.whole, count.faces);
             }
