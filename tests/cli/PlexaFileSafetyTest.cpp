@@ -18,7 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "PlexaEditFixture.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "cli/CollageRun.h"
 
 namespace {
@@ -68,7 +68,7 @@ int Mode(const std::string& path) {
 // A FIFO nobody writes to would block a read forever; a folder or a device
 // is no collage and no photo. Each is refused at once, named in the message.
 TEST_F(PlexaEdit, FilesThatAreNotRegularFilesAreRefusedAtOnceAndNamed) {
-    const SpecialFiles special;
+    const NonRegularFiles special;
     const std::string original = Bytes(m_collage);
     std::vector<std::vector<std::string>> commands;
     for (const std::string& path : special.All()) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CollageInfoFixtures.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVCollageInfoWriter.h"
 #include "collage/TIVImageAnalysisInfo.h"
@@ -84,7 +84,7 @@ TEST(CollageInfoMalformed, CountsAndLengthsThatCannotFitAndUnknownFormatsAreRefu
 // A FIFO without a writer would block the reader's open forever; a folder or a
 // device holds no block. Each is refused at once, for reading and for saving.
 TEST(CollageInfoMalformed, FilesThatAreNotRegularAreRefusedAtOnce) {
-    const SpecialFiles special;
+    const NonRegularFiles special;
     ModelPtr model = MakePlacedModel(2);
     std::unique_ptr<TIVConfig> config = MakeConfig(3, 2);
     for (const std::string& path : special.All()) {

@@ -6,7 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "HostFixtures.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "host/TIVNativeHost.h"
 
 namespace {
@@ -134,7 +134,7 @@ TEST(NativeHostDecode, UnreadableFilesAndOtherFormatsGiveNull) {
 // Reading a FIFO nobody writes to would wait forever; a folder or a device is
 // no photo. Each is refused at once, the prefetch path included.
 TEST(NativeHostDecode, FilesThatAreNotRegularAreRefusedAtOnce) {
-    const SpecialFiles special;
+    const NonRegularFiles special;
     TIVNativeHost host;
     for (const std::string& path : special.All()) {
         SCOPED_TRACE(path);

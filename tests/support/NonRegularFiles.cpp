@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <chrono>
 #include <future>
 
-SpecialFiles::SpecialFiles() {
+NonRegularFiles::NonRegularFiles() {
     char name[] = "/tmp/plexa-special-XXXXXX";
     m_dir = mkdtemp(name);
     m_fifo = m_dir + "/fifo.jpg";
@@ -16,15 +16,15 @@ SpecialFiles::SpecialFiles() {
     mkdir(m_folder.c_str(), 0755);
 }
 
-SpecialFiles::~SpecialFiles() {
+NonRegularFiles::~NonRegularFiles() {
     unlink(m_fifo.c_str());
     rmdir(m_folder.c_str());
     rmdir(m_dir.c_str());
 }
 
-std::vector<std::string> SpecialFiles::All() const { return {m_fifo, m_folder, "/dev/null"}; }
+std::vector<std::string> NonRegularFiles::All() const { return {m_fifo, m_folder, "/dev/null"}; }
 
-bool SpecialFiles::FinishesWithin(double seconds, const std::function<void()>& work) const {
+bool NonRegularFiles::FinishesWithin(double seconds, const std::function<void()>& work) const {
     std::future<void> done = std::async(std::launch::async, work);
     const bool inTime = done.wait_for(std::chrono::duration<double>(seconds)) == std::future_status::ready;
     while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-class SpecialFiles {
+class NonRegularFiles {
 public:
-    SpecialFiles();
-    ~SpecialFiles();
+    NonRegularFiles();
+    ~NonRegularFiles();
 
-    SpecialFiles(const SpecialFiles&) = delete;
-    SpecialFiles& operator=(const SpecialFiles&) = delete;
+    NonRegularFiles(const NonRegularFiles&) = delete;
+    NonRegularFiles& operator=(const NonRegularFiles&) = delete;
 
     const std::string& Fifo() const { return m_fifo; }
     const std::string& Folder() const { return m_folder; }
