@@ -73,9 +73,11 @@ std::string TemporaryBeside(const std::string& path) {
 
 CollageRun::CollageRun(bool prefetch)
     : m_observed(m_native), m_engine(new TIVEngineIntf(&m_response)), m_bPrefetch(prefetch) {
-    TIVSetHostServices(&m_observed);
+    Activate();
     m_response.Attach(m_engine.get(), nullptr);
 }
+
+void CollageRun::Activate() { TIVSetHostServices(&m_observed); }
 
 CollageRun::~CollageRun() {
     if (m_bRunning && m_engine->DeInitCollage() == 1) m_response.WaitForFinal();

@@ -26,6 +26,10 @@ public:
     CollageRun(const CollageRun&) = delete;
     CollageRun& operator=(const CollageRun&) = delete;
 
+    // Makes this run's host services the engine's again. The services are
+    // process-wide and each run installs its own when made (and none when
+    // destroyed): a host that keeps several runs calls this before each run's work.
+    void Activate();
     // Creates the collage `options` asks for; false with a one-line `error`.
     bool Create(const PlexaOptions& options, std::string& error);
     // Loads the collage saved in `file` and decodes its photos again.
