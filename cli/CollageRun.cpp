@@ -175,6 +175,16 @@ bool CollageRun::Edit(const PlexaOptions& options, std::string& error) {
     return Await(expected, options.command, error);
 }
 
+bool CollageRun::RefreshPlacements(std::string& error) {
+    // Every photo of a running collage holds its pixels, so this decodes
+    // nothing and only answers with the current records.
+    if (m_engine->LoadDecodedBufferData() != 1) {
+        error = "cannot read the collage's records";
+        return false;
+    }
+    return Await(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, "reading the collage's records", error);
+}
+
 bool CollageRun::Save(const std::string& path, std::string& error) {
     const std::string temporary = TemporaryBeside(path);
     if (TIVImageWriter::Write(m_response.Canvas(), temporary.c_str()) != 1) {

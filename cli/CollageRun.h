@@ -36,6 +36,9 @@ public:
     bool Load(const std::string& file, std::string& error);
     // Applies one edit of `options` (swap, pan, zoom, replace, add, delete).
     bool Edit(const PlexaOptions& options, std::string& error);
+    // Asks the engine for the records of the shown photos again: pan and zoom
+    // answer without them, so Placements() still shows the ROI from before.
+    bool RefreshPlacements(std::string& error);
     // Writes the canvas to `path` (JPEG or PNG by extension) with the collage's
     // description appended; through a temporary file renamed only when complete.
     bool Save(const std::string& path, std::string& error);

@@ -19,6 +19,8 @@
 #include "host/TIVJpegCodec.h"
 #include "host/TIVPngCodec.h"
 
+using nlohmann::json;
+
 namespace {
 
 constexpr int kPreviewQuality = 90;
@@ -176,13 +178,19 @@ bool StudioSession::SaveState(std::string& error) {
 bool StudioSession::Publish() {
     const TIVBuffer* canvas = m_run->Canvas();
     if (!IsArgbCanvas(canvas)) return false;
-    nlohmann::json collage = nlohmann::json::parse(CollageJson(m_options, *m_run));
+    json collage = json::parse(CollageJson(m_options, *m_run));
     std::vector<std::string> paths;
     TIVCollectionUtility* records = m_run->Placements();
     for (int i = 0; records && i < records->TIVGetCount(); ++i) {
         const TivROIInfo* record = static_cast<TivROIInfo*>(records->TIVGetAtPosition(i));
         paths.push_back(record->m_pFilePath ? record->m_pFilePath : "");
-        collage["photos"][i]["path"] = m_photos.NameOf(paths.back());   // never a private path
+        json& shown = collage["photos"][i];
+        shown["path"] = m_photos.NameOf(paths.back());   // never a private path
+        // A collage loaded again (undo, redo, open) searches no faces: it keeps those found when made.
+        if (m_detectedFaces.count(paths.back()) && shown["detected_faces"].empty())
+            shown["detected_faces"] = m_detectedFaces[paths.back()];
+        else
+            m_detectedFaces[paths.back()] = shown["detected_faces"];
         m_photos.Touch(paths.back());
     }
     int width, height;
@@ -201,8 +209,9 @@ bool StudioSession::Publish() {
     m_previewWidth = size.width;
     m_previewHeight = size.height;
     m_paths = std::move(paths);
-    m_undo = m_position;
-    m_redo = m_states.size() - 1 - m_position;
+    // An edit not yet committed is already the newest state.
+    m_undo = m_position + (m_uncommitted ? 1 : 0);
+    m_redo = m_uncommitted ? 0 : m_states.size() - 1 - m_position;
     ++m_version;
     return true;
 }
@@ -217,6 +226,8 @@ int StudioSession::Edit(const PlexaOptions& options, std::string& error) {
                                           " is outside the collage (0 to " + std::to_string(shown - 1) + ")");
     m_run->Activate();
     if (!m_run->Edit(options, error)) return 409;
+    const bool samePhotos = options.command == "pan" || options.command == "zoom";
+    if (samePhotos && !m_run->RefreshPlacements(error)) return 500;
     m_uncommitted = true;
     if (!Publish()) return Refuse(error, 500, "cannot show the collage");
     return 200;
@@ -226,10 +237,7 @@ void StudioSession::Commit() {
     if (!m_uncommitted) return;
     m_uncommitted = false;
     std::string error;
-    if (SaveState(error)) {
-        Publish();   // the undo and redo counts changed
-        return;
-    }
+    if (SaveState(error)) return;   // what Edit published counted this state already
     // The edit is shown but cannot be undone to: go on from the last state kept.
     std::string ignored;
     LoadState(m_position, ignored);

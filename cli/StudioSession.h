@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +80,7 @@ private:
     std::vector<std::string> m_states;     // saved collage files, oldest first
     size_t m_position = 0;                 // the state shown
     bool m_uncommitted = false;
+    std::map<std::string, nlohmann::json> m_detectedFaces;   // by photo path, as found when made
 
     mutable std::mutex m_mutex;            // guards what follows
     State m_state = State::kWaiting;
