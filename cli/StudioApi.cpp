@@ -98,9 +98,12 @@ PlexaOptions ParseArgs(const std::vector<std::string>& args) {
     return options;
 }
 
+// The path of photo `id`, marked as used now: a collage still waiting to be
+// made keeps its photos from the idle sweep.
 std::string PhotoPath(StudioPhotos& photos, const std::string& id) {
     StudioPhoto photo;
     if (!photos.Find(id, photo)) throw Refusal{404, "unknown photo '" + id + "'"};
+    photos.Touch(photo.path);
     return photo.path;
 }
 

@@ -394,3 +394,23 @@ TEST(StudioCommandLine, ParsesServeArgumentsAndTellsLoopbackAddresses) {
     EXPECT_FALSE(missing.Start(error));
     EXPECT_NE(error.find("/no/such/folder"), std::string::npos);
 }
+
+TEST(StudioCommandLine, ServesUntilInterruptedWarnsOffLoopbackAndLeavesNoFilesBehind) {
+    char folder[] = "/tmp/plexa-studio-tmpdir-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    struct Case {
+        const char* host;
+        bool warns;
+    };
+    for (const Case& test : {Case{"127.0.0.1", false}, Case{"0.0.0.0", true}}) {
+        const ProcessResult run = RunProcess("/usr/bin/env", {std::string("TMPDIR=") + folder, "/usr/bin/timeout",
+                                                              "--preserve-status", "-s", "INT", "2", PLEXA_TOOL,
+                                                              "serve", "--host", test.host});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out.find(std::string("plexa: studio at http://") + test.host + ":"), 0u) << run.out;
+        EXPECT_EQ(run.err.find("warning") != std::string::npos, test.warns) << run.err;
+        EXPECT_EQ(RunProcess("/bin/ls", {"-A", folder}).out, "") << "the private folder outlived the server";
+    }
+    EXPECT_EQ(RunProcess(PLEXA_TOOL, {"serve", "--port", "99999"}).exitCode, 2);
+    rmdir(folder);
+}
