@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -352,19 +353,18 @@ void StudioApi::Register(httplib::Server& server) {
     server.Post("/api/open", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         if (!req.is_multipart_form_data() || !req.has_file("file"))
             throw Refusal{400, "send the collage file as multipart/form-data field 'file'"};
+        int width = kDefaultDisplayWidth, height = kDefaultDisplayHeight;
+        if (req.has_param("width") || req.has_param("height")) {
+            const json display = {{"display", {{"width", std::atoi(req.get_param_value("width").c_str())},
+                                               {"height", std::atoi(req.get_param_value("height").c_str())}}}};
+            DisplayField(display, width, height);
+        }
         std::string path, error;
         if (!m_photos.Keep(req.get_file_value("file").content, ".collage", path, error)) throw Refusal{413, error};
-        std::shared_ptr<StudioSession> session = NewSession(kDefaultDisplayWidth, kDefaultDisplayHeight, error);
+        std::shared_ptr<StudioSession> session = NewSession(width, height, error);
         if (!session) {
             std::remove(path.c_str());
             throw Refusal{429, error};
-        }
-        if (req.has_param("width") && req.has_param("height")) {
-            const json display = {{"display", {{"width", std::atoi(req.get_param_value("width").c_str())},
-                                               {"height", std::atoi(req.get_param_value("height").c_str())}}}};
-            int width = 0, height = 0;
-            DisplayField(display, width, height);
-            session->SetDisplay(width, height);
         }
         m_queue.Post([session, path, this] { session->Open(path, m_folder); });
         SendJson(res, 202, session->Status());

@@ -10,19 +10,17 @@
 
 namespace {
 
-bool RealPath(const std::string& path, std::string& real) {
-    char buffer[PATH_MAX];
-    if (!realpath(path.c_str(), buffer)) return false;
-    real = buffer;
-    return true;
-}
-
 bool IsRegularFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
+
+std::string RealPathOf(const std::string& path) {
+    char buffer[PATH_MAX];
+    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
+}
 
 bool IsImageName(const std::string& name) {
     static const char* const kExtensions[] = {".jpg", ".jpeg", ".png", ".webp", ".tif", ".tiff",
@@ -39,7 +37,8 @@ bool IsImageName(const std::string& name) {
 StudioFolder::StudioFolder(const std::string& folder) {
     if (folder.empty()) return;
     struct stat info;
-    m_valid = RealPath(folder, m_root) && stat(m_root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    m_root = RealPathOf(folder);
+    m_valid = !m_root.empty() && stat(m_root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     if (!m_valid) m_root.clear();
 }
 
@@ -67,5 +66,6 @@ bool StudioFolder::Resolve(const std::string& name, std::string& path, std::stri
     if (!Enabled() || name.empty() || name[0] == '/' || name.find("..") != std::string::npos ||
         name.find('\0') != std::string::npos || !IsImageName(name))
         return false;
-    return RealPath(m_root + "/" + name, path) && Contains(path) && IsRegularFile(path);
+    path = RealPathOf(m_root + "/" + name);
+    return Contains(path) && IsRegularFile(path);
 }

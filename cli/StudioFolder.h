@@ -31,3 +31,6 @@ private:
 
 // Whether `name` ends in the extension of a photo format the host decodes.
 bool IsImageName(const std::string& name);
+
+// The real path of `path` (symlinks, "." and ".." resolved); "" when it does not resolve.
+std::string RealPathOf(const std::string& path);

@@ -1,9 +1,7 @@
 #include "cli/StudioSession.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -64,11 +62,6 @@ bool RestoreCanvas(TIVBuffer* canvas, const std::string& file) {
     return true;
 }
 
-std::string RealPath(const std::string& path) {
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
 int Refuse(std::string& error, int status, const std::string& message) {
     error = message;
     return status;
@@ -113,7 +106,7 @@ bool StudioSession::CheckPhotos(const std::vector<std::string>& paths, const Stu
     for (const std::string& path : paths) {
         if (m_photos.Holds(path)) continue;
         // A photo of the served folder, named by its real path (no symlink on the way).
-        const std::string real = RealPath(path);
+        const std::string real = RealPathOf(path);
         StudioPhoto adopted;
         int status = 0;
         if (real == path && folder.Contains(real) &&

@@ -244,6 +244,8 @@ TEST_F(StudioApi, RefusesBadRequestsWithAMessage) {
         EXPECT_FALSE(reply.Error().empty()) << path << ": " << reply.body;
     }
     EXPECT_EQ(studio.Delete("/api/collages/c99").status, 404);
+    const StudioReply badDisplay = studio.Upload("/api/open?width=0&height=9", "file", {{"c.png", "x"}});
+    EXPECT_EQ(badDisplay.status, 400) << badDisplay.body;
     // A collage file without a description, and one whose photos the studio does not hold.
     const StudioReply plain = studio.Upload("/api/open", "file", {{"x.jpg", FileBytes(kPhotos + "/messi5.jpg")}});
     ASSERT_EQ(plain.status, 202);
