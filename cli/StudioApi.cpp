@@ -24,6 +24,8 @@ using nlohmann::json;
 
 namespace {
 
+// Largest JSON request body: the longest is a collage of a few hundred photo ids.
+constexpr size_t kMaxJsonBytes = 64 << 10;
 // Largest display box a page may ask a preview for (a 4K screen's longer side).
 constexpr int kMaxDisplaySide = 4096;
 
@@ -44,6 +46,7 @@ void SendError(httplib::Response& res, int status, const std::string& message) {
 
 // The request's body as a JSON object; throws a Refusal when it is none.
 json ParseBody(const httplib::Request& req) {
+    if (req.body.size() > kMaxJsonBytes) throw Refusal{413, "the request is longer than the studio reads"};
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) throw Refusal{400, "malformed JSON"};
     if (!body.is_object()) throw Refusal{400, "the request must be a JSON object"};

@@ -229,6 +229,7 @@ TEST_F(StudioApi, RefusesBadRequestsWithAMessage) {
         {"create with a bad switch", "/api/collages", R"({"photos": ["p1", "p2"], "faces": "no"})", 400},
         {"pick without a folder", "/api/folder/pick", R"({"names": ["a.jpg"]})", 404},
         {"photos not as multipart", "/api/photos", "{}", 400},
+        {"a very long request", "/api/collages", "[" + std::string(100000, ' ') + "]", 413},
         {"open not as multipart", "/api/open", "{}", 400},
     };
     for (const Case& test : cases) {
