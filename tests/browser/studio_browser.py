@@ -239,6 +239,28 @@ class StudioPage(unittest.TestCase):
         self.assertIn("4 of 6 photos shown", info.stdout)
         screenshot(self.driver, "6-download")
 
+    def test_7_add_replace_and_delete(self):
+        count = len(self.records())
+        version = self.version()
+        self.driver.find_element(By.ID, "add-file").send_keys(os.path.join(PHOTOS, "squirrel_cls.jpg"))
+        self.wait_idle_after(version)
+        self.assertEqual(len(self.records()), count + 1)
+        self.assertEqual(len(self.driver.find_elements(By.CSS_SELECTOR, ".cell")), count + 1)
+        # The ⇆ tool of a photo picks the file that replaces it.
+        version = self.version()
+        ActionChains(self.driver).move_to_element(self.cell(1)).perform()
+        self.cell(1).find_element(By.CSS_SELECTOR, "button[title='Replace this photo']").click()
+        self.driver.find_element(By.ID, "replace-file").send_keys(os.path.join(PHOTOS, "leuvenA.jpg"))
+        self.wait_idle_after(version)
+        self.assertEqual(self.records()[1]["path"], "leuvenA.jpg")
+        screenshot(self.driver, "7-replaced")
+        version = self.version()
+        ActionChains(self.driver).move_to_element(self.cell(0)).perform()
+        self.cell(0).find_element(By.CSS_SELECTOR, "button[title='Delete this photo']").click()
+        self.wait_idle_after(version)
+        self.assertEqual(len(self.records()), count)
+        screenshot(self.driver, "7-deleted")
+
 
 if __name__ == "__main__":
     if PLEXA is None:
