@@ -39,4 +39,5 @@ export const api = {
   redo: (id) => post(`/api/collages/${id}/redo`),
   display: (id, display) => post(`/api/collages/${id}/display`, { display }),
   downloadUrl: (id, format) => `/api/collages/${id}/download?format=${format}`,
+  close: (id) => fetch(`/api/collages/${id}`, { method: 'DELETE' }).then(answer),
 };

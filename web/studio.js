@@ -225,6 +225,8 @@ function fitFrame() {
 
 async function show(status) {
   await loadImage(status.preview.url);   // swap only once the new image is there
+  // A collage made or opened anew replaces the one shown: the server may let it go.
+  if (state.collage && state.collage.id !== status.id) api.close(state.collage.id).catch(() => {});
   state.collage = status;
   $('empty').hidden = true;
   $('frame').hidden = false;
