@@ -294,7 +294,36 @@ void StudioApi::CloseAll() {
     m_queue.Run([] {});   // every Close has run
 }
 
+// Runs `work` on the engine thread after everything posted before it, then
+// `after`, and answers the session's status once `work` is done (or the
+// refusal it reported).
+void StudioApi::RunOnEngine(httplib::Response& res, const std::shared_ptr<StudioSession>& session,
+                            const std::function<int(std::string&)>& work, const std::function<void()>& after) {
+    std::promise<Answer> answered;
+    std::future<Answer> answer = answered.get_future();
+    m_queue.Post([&answered, session, work, after] {
+        Answer result;
+        try {
+            result.status = work(result.error);
+        } catch (const std::exception& e) {
+            result = Answer{500, e.what()};
+        }
+        answered.set_value(result);   // `answered` is the handler's: not touched after this
+        if (after) after();
+    });
+    const Answer result = answer.get();
+    if (result.status != 200) throw Refusal{result.status, result.error};
+    SendJson(res, 200, session->Status());
+}
+
 void StudioApi::Register(httplib::Server& server) {
+    RoutePhotos(server);
+    RouteCollages(server);
+    RouteEdits(server);
+    RoutePage(server);
+}
+
+void StudioApi::RoutePhotos(httplib::Server& server) {
     server.Post("/api/photos", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         if (!req.is_multipart_form_data()) throw Refusal{400, "send the photos as multipart/form-data"};
         if (req.files.empty()) throw Refusal{400, "no photo sent"};
@@ -338,6 +367,9 @@ void StudioApi::Register(httplib::Server& server) {
         SendJson(res, 201, {{"photos", list}});
     }));
 
+}
+
+void StudioApi::RouteCollages(httplib::Server& server) {
     server.Post("/api/collages", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         const json body = ParseBody(req);
         int width = kDefaultDisplayWidth, height = kDefaultDisplayHeight;
@@ -387,42 +419,24 @@ void StudioApi::Register(httplib::Server& server) {
         res.set_content(jpeg, "image/jpeg");
     }));
 
-    // Runs `work` on the engine thread after everything posted before it and
-    // answers the session's status (or the refusal work reported).
-    auto onEngine = [this](httplib::Response& res, const std::shared_ptr<StudioSession>& session,
-                           const std::function<int(std::string&)>& work, const std::function<void()>& after) {
-        std::promise<Answer> answered;
-        std::future<Answer> answer = answered.get_future();
-        m_queue.Post([&answered, session, work, after] {
-            Answer result;
-            try {
-                result.status = work(result.error);
-            } catch (const std::exception& e) {
-                result = Answer{500, e.what()};
-            }
-            answered.set_value(result);   // `answered` is the handler's: not touched after this
-            if (after) after();
-        });
-        const Answer result = answer.get();
-        if (result.status != 200) throw Refusal{result.status, result.error};
-        SendJson(res, 200, session->Status());
-    };
+}
 
-    server.Post("/api/collages/([^/]+)/edit", Guarded([this, onEngine](const httplib::Request& req, httplib::Response& res) {
+void StudioApi::RouteEdits(httplib::Server& server) {
+    server.Post("/api/collages/([^/]+)/edit", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<StudioSession> session = Find(req.matches[1]);
         const PlexaOptions options = EditOptions(ParseBody(req), m_photos);
-        onEngine(res, session, [session, options](std::string& error) { return session->Edit(options, error); },
+        RunOnEngine(res, session, [session, options](std::string& error) { return session->Edit(options, error); },
                  [session] { session->Commit(); });
     }));
-    server.Post("/api/collages/([^/]+)/undo", Guarded([onEngine, this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/api/collages/([^/]+)/undo", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<StudioSession> session = Find(req.matches[1]);
-        onEngine(res, session, [session](std::string& error) { return session->Undo(error); }, nullptr);
+        RunOnEngine(res, session, [session](std::string& error) { return session->Undo(error); }, nullptr);
     }));
-    server.Post("/api/collages/([^/]+)/redo", Guarded([onEngine, this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/api/collages/([^/]+)/redo", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<StudioSession> session = Find(req.matches[1]);
-        onEngine(res, session, [session](std::string& error) { return session->Redo(error); }, nullptr);
+        RunOnEngine(res, session, [session](std::string& error) { return session->Redo(error); }, nullptr);
     }));
-    server.Post("/api/collages/([^/]+)/display", Guarded([onEngine, this](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/api/collages/([^/]+)/display", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<StudioSession> session = Find(req.matches[1]);
         const json body = ParseBody(req);
         OnlyKeys(body, {"display"});
@@ -430,7 +444,7 @@ void StudioApi::Register(httplib::Server& server) {
         if (!body.contains("display")) throw Refusal{400, "missing field 'display'"};
         DisplayField(body, width, height);
         session->SetDisplay(width, height);
-        onEngine(res, session, [session](std::string&) { session->Refresh(); return 200; }, nullptr);
+        RunOnEngine(res, session, [session](std::string&) { session->Refresh(); return 200; }, nullptr);
     }));
     server.Get("/api/collages/([^/]+)/download", Guarded([this](const httplib::Request& req, httplib::Response& res) {
         std::shared_ptr<StudioSession> session = Find(req.matches[1]);
@@ -447,6 +461,9 @@ void StudioApi::Register(httplib::Server& server) {
         res.set_content(bytes, png ? "image/png" : "image/jpeg");
     }));
 
+}
+
+void StudioApi::RoutePage(httplib::Server& server) {
     server.Get("/api/.*", Guarded([](const httplib::Request&, httplib::Response&) {
         throw Refusal{404, "no such API request"};
     }));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 
 namespace httplib {
 class Server;
+struct Response;
 }
 class StudioFolder;
 class StudioPhotos;
@@ -45,6 +47,12 @@ public:
 
 private:
     struct Answer;
+    void RoutePhotos(httplib::Server& server);
+    void RouteCollages(httplib::Server& server);
+    void RouteEdits(httplib::Server& server);
+    void RoutePage(httplib::Server& server);
+    void RunOnEngine(httplib::Response& res, const std::shared_ptr<StudioSession>& session,
+                     const std::function<int(std::string&)>& work, const std::function<void()>& after);
     std::shared_ptr<StudioSession> Find(const std::string& id);
     std::shared_ptr<StudioSession> NewSession(int displayWidth, int displayHeight, std::string& error);
     void Close(const std::shared_ptr<StudioSession>& session);
