@@ -183,13 +183,16 @@ TEST_F(StudioApi, DownloadsFilesThatPlexaAndTheStudioOpenAgain) {
         EXPECT_NE(info.out.find("6 of 6 photos shown"), std::string::npos) << info.out;
         std::remove(path.c_str());
     }
-    const StudioReply opened = studio.Upload("/api/open", "file", {{"collage.png", Download(id, "png")}});
-    ASSERT_EQ(opened.status, 202) << opened.body;
-    const json reopened = studio.AwaitReady(opened.Json()["id"]);
-    ASSERT_EQ(reopened["state"], "ready") << reopened.dump();
-    for (size_t i = 0; i < Records(edited).size(); ++i)
-        for (const char* key : {"path", "cell", "roi", "faces"})
-            EXPECT_EQ(Records(reopened)[i][key], Records(edited)[i][key]) << i << " " << key;
+    json reopened;
+    for (const char* format : {"jpeg", "png"}) {   // the page shows a JPEG's own pixels, a PNG's exactly
+        const StudioReply opened = studio.Upload("/api/open", "file", {{"collage", Download(id, format)}});
+        ASSERT_EQ(opened.status, 202) << opened.body;
+        reopened = studio.AwaitReady(opened.Json()["id"]);
+        ASSERT_EQ(reopened["state"], "ready") << format << " " << reopened.dump();
+        for (size_t i = 0; i < Records(edited).size(); ++i)   // an opened file's faces are not searched again
+            for (const char* key : {"path", "image", "cell", "roi", "faces"})
+                EXPECT_EQ(Records(reopened)[i][key], Records(edited)[i][key]) << format << " " << i << " " << key;
+    }
     EXPECT_EQ(Preview(reopened), Preview(edited));
     const json again = json::parse(Edit(studio, reopened["id"], {{"op", "swap"}, {"i", 0}, {"j", 2}}));
     EXPECT_EQ(Records(again)[0]["path"], Records(first)[0]["path"]);
