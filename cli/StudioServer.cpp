@@ -128,6 +128,10 @@ void StudioServer::Stop() {
 }
 
 int RunStudio(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "-h" || args[0] == "--help")) {
+        std::fputs(kServeUsage, stdout);
+        return 0;
+    }
     StudioConfig config;
     std::string error;
     if (!ParseServeCommandLine(args, config, error)) {

@@ -418,5 +418,8 @@ TEST(StudioCommandLine, ServesUntilInterruptedWarnsOffLoopbackAndLeavesNoFilesBe
         EXPECT_EQ(RunProcess("/bin/ls", {"-A", folder}).out, "") << "the private folder outlived the server";
     }
     EXPECT_EQ(RunProcess(PLEXA_TOOL, {"serve", "--port", "99999"}).exitCode, 2);
+    const ProcessResult help = RunProcess(PLEXA_TOOL, {"serve", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: plexa serve"), std::string::npos);
     rmdir(folder);
 }
