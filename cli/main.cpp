@@ -14,7 +14,7 @@
 #include "cli/CollageRun.h"
 #include "cli/PlexaOptions.h"
 #include "cli/PlexaProgress.h"
-#include "cli/StudioServer.h"
+#include "cli/StudioLauncher.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void SetAllocatorPolicy() {
 int main(int argc, char** argv) {
     SetAllocatorPolicy();
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "serve") return RunStudio({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "serve") return LaunchStudio({args.begin() + 1, args.end()});
     PlexaOptions options;
     std::string error;
     if (!ParsePlexaCommandLine(args, options, error)) {

@@ -418,6 +418,13 @@ TEST(StudioCommandLine, ServesUntilInterruptedWarnsOffLoopbackAndLeavesNoFilesBe
         EXPECT_EQ(RunProcess("/bin/ls", {"-A", folder}).out, "") << "the private folder outlived the server";
     }
     EXPECT_EQ(RunProcess(PLEXA_TOOL, {"serve", "--port", "99999"}).exitCode, 2);
+    // The tool runs the studio program beside it; without one it says so.
+    const std::string alone = std::string(folder) + "/plexa";
+    ASSERT_EQ(RunProcess("/bin/cp", {PLEXA_TOOL, alone}).exitCode, 0);
+    const ProcessResult missing = RunProcess(alone, {"serve"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("cannot start the studio"), std::string::npos) << missing.err;
+    std::remove(alone.c_str());
     const ProcessResult help = RunProcess(PLEXA_TOOL, {"serve", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: plexa serve"), std::string::npos);
