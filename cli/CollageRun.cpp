@@ -67,9 +67,11 @@ std::vector<TIVPrefetchPhoto> PrefetchPhotos(const std::vector<std::string>& pat
 
 CollageRun::CollageRun(bool prefetch)
     : m_observed(m_native), m_engine(new TIVEngineIntf(&m_response)), m_bPrefetch(prefetch) {
-    TIVSetHostServices(&m_observed);
+    Activate();
     m_response.Attach(m_engine.get(), nullptr);
 }
+
+void CollageRun::Activate() { TIVSetHostServices(&m_observed); }
 
 CollageRun::~CollageRun() {
     if (m_bRunning && m_engine->DeInitCollage() == 1) m_response.WaitForFinal();
@@ -158,6 +160,16 @@ bool CollageRun::Edit(const PlexaOptions& options, std::string& error) {
         return false;
     }
     return Await(expected, options.command, error);
+}
+
+bool CollageRun::RefreshPlacements(std::string& error) {
+    // Every photo of a running collage holds its pixels, so this decodes
+    // nothing and only answers with the current records.
+    if (m_engine->LoadDecodedBufferData() != 1) {
+        error = "cannot read the collage's records";
+        return false;
+    }
+    return Await(TIV_RESPONSE_LOAD_DECODED_BUFFER_DATA_DONE, "reading the collage's records", error);
 }
 
 bool CollageRun::Save(const std::string& path, std::string& error) {

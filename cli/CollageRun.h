@@ -26,12 +26,19 @@ public:
     CollageRun(const CollageRun&) = delete;
     CollageRun& operator=(const CollageRun&) = delete;
 
+    // Makes this run's host services the engine's again. The services are
+    // process-wide and each run installs its own when made (and none when
+    // destroyed): a host that keeps several runs calls this before each run's work.
+    void Activate();
     // Creates the collage `options` asks for; false with a one-line `error`.
     bool Create(const PlexaOptions& options, std::string& error);
     // Loads the collage saved in `file` and decodes its photos again.
     bool Load(const std::string& file, std::string& error);
     // Applies one edit of `options` (swap, pan, zoom, replace, add, delete).
     bool Edit(const PlexaOptions& options, std::string& error);
+    // Asks the engine for the records of the shown photos again: pan and zoom
+    // answer without them, so Placements() still shows the ROI from before.
+    bool RefreshPlacements(std::string& error);
     // Writes the canvas to `path` (JPEG or PNG by extension) with the collage's
     // description appended; through a temporary file renamed only when complete
     // (see TemporaryFile). A symbolic link is written through to its target,

@@ -250,5 +250,6 @@ const char* PlexaUsage() {
            "  plexa replace FILE I PHOTO     put PHOTO in place of photo I\n"
            "  plexa add FILE PHOTO           add PHOTO to the collage\n"
            "  plexa delete FILE I            remove photo I\n"
-           "  edits write over FILE, or to -o OUT\n";
+           "  edits write over FILE, or to -o OUT\n"
+           "  plexa serve [--port N] [--host ADDR] [--dir FOLDER]   the studio: make and edit in the browser\n";
 }

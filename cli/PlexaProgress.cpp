@@ -30,13 +30,9 @@ const Stage kStages[] = {
 };
 
 void ReportStage(const char* line) {
-    for (const Stage& stage : kStages) {
-        const size_t length = std::strlen(stage.line);
-        if (std::strncmp(line, stage.line, length) == 0) {
-            std::fprintf(stderr, "plexa: %-21s %9.1f ms\n", stage.name, std::atof(line + length));
-            return;
-        }
-    }
+    const char* name = nullptr;
+    double ms = 0;
+    if (PlexaStageLine(line, name, ms)) std::fprintf(stderr, "plexa: %-21s %9.1f ms\n", name, ms);
 }
 
 // One warning line per damaged photo the decoder names, however often it is decoded.
@@ -67,6 +63,18 @@ void Route(int, const char* tag, const char* line) {
 }
 
 }  // namespace
+
+bool PlexaStageLine(const char* line, const char*& name, double& ms) {
+    for (const Stage& stage : kStages) {
+        const size_t length = std::strlen(stage.line);
+        if (std::strncmp(line, stage.line, length) == 0) {
+            name = stage.name;
+            ms = std::atof(line + length);
+            return true;
+        }
+    }
+    return false;
+}
 
 void PlexaProgress::Install(int verbosity, bool quiet) {
     gVerbosity = verbosity;

@@ -11,3 +11,7 @@ public:
     // Restores the engine's default sink.
     static void Uninstall();
 };
+
+// Whether the engine's log `line` reports a finished pipeline stage; then the
+// stage's `name` as the tool shows it and its time in `ms`.
+bool PlexaStageLine(const char* line, const char*& name, double& ms);

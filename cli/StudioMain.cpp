@@ -1,0 +1,7 @@
+// plexa-studio: the program `plexa serve` runs (see StudioLauncher.h).
+#include <string>
+#include <vector>
+
+#include "cli/StudioServer.h"
+
+int main(int argc, char** argv) { return RunStudio(std::vector<std::string>(argv + 1, argv + argc)); }
