@@ -113,7 +113,7 @@ std::string PhotoPath(StudioPhotos& photos, const std::string& id) {
 
 // The `plexa create` command the body of POST /api/collages stands for.
 PlexaOptions CreateOptions(const json& body, StudioPhotos& photos, const std::string& output) {
-    OnlyKeys(body, {"photos", "width", "height", "count", "faces", "blend", "display"});
+    OnlyKeys(body, {"photos", "width", "height", "count", "faces", "blend", "layout", "display"});
     auto list = body.find("photos");
     if (list == body.end() || !list->is_array()) throw Refusal{400, "field 'photos' must list photo ids"};
     std::vector<std::string> args = {"create"};
@@ -128,6 +128,7 @@ PlexaOptions CreateOptions(const json& body, StudioPhotos& photos, const std::st
     if (body.contains("count")) args.insert(args.end(), {"--count", std::to_string(IntField(body, "count"))});
     if (!BoolField(body, "faces", true)) args.push_back("--no-faces");
     if (!BoolField(body, "blend", true)) args.push_back("--no-blend");
+    if (body.contains("layout")) args.insert(args.end(), {"--layout", StringField(body, "layout")});
     return ParseArgs(args);
 }
 

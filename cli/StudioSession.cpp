@@ -67,6 +67,18 @@ int Refuse(std::string& error, int status, const std::string& message) {
     return status;
 }
 
+// A run loaded from a saved state has not drawn its photos: how the photo of
+// `path` at `shown`'s position was drawn comes from the records `saved` with
+// that state (none for a file opened as it is).
+void RestoreDrawing(json& shown, const json& saved, const std::string& path) {
+    if (!saved.is_array()) return;
+    for (const json& photo : saved)
+        if (photo["path"] == path && photo["index"] == shown["index"]) {
+            for (const char* key : {"drawn", "source", "visible"}) shown[key] = photo[key];
+            return;
+        }
+}
+
 }  // namespace
 
 StudioSession::StudioSession(std::string id, StudioPhotos& photos, int displayWidth, int displayHeight)
@@ -77,7 +89,7 @@ StudioSession::StudioSession(std::string id, StudioPhotos& photos, int displayWi
       m_used(std::chrono::steady_clock::now()) {}
 
 StudioSession::~StudioSession() {
-    for (const std::string& file : m_states) std::remove(file.c_str());
+    for (const SavedState& state : m_states) std::remove(state.file.c_str());
 }
 
 bool StudioSession::Fail(const std::string& error) {
@@ -139,14 +151,14 @@ void StudioSession::Open(const std::string& file, const StudioFolder& folder) {
     m_options.height = stored.height;
     m_options.format = stored.format;
     m_options.photos = stored.photos;
-    m_states.push_back(file);
+    m_states.push_back({file, nullptr});
     if (LoadState(0, error) != 200 || !Publish()) Fail(error.empty() ? "cannot show the collage" : error);
 }
 
 int StudioSession::LoadState(size_t index, std::string& error) {
     std::unique_ptr<CollageRun> run(new CollageRun());
-    if (!run->Load(m_states[index], error)) return 500;
-    if (!RestoreCanvas(run->Canvas(), m_states[index])) return Refuse(error, 500, "cannot read the collage's image");
+    if (!run->Load(m_states[index].file, error)) return 500;
+    if (!RestoreCanvas(run->Canvas(), m_states[index].file)) return Refuse(error, 500, "cannot read the collage's image");
     m_run = std::move(run);
     m_position = index;
     return 200;
@@ -154,14 +166,14 @@ int StudioSession::LoadState(size_t index, std::string& error) {
 
 bool StudioSession::SaveState(std::string& error) {
     while (m_states.size() > m_position + 1) {   // an edit after undo drops the states redo would show
-        std::remove(m_states.back().c_str());
+        std::remove(m_states.back().file.c_str());
         m_states.pop_back();
     }
     const std::string file = m_photos.NewFile(".png");
     if (!m_run->Save(file, error)) return false;
-    m_states.push_back(file);
+    m_states.push_back({file, json::parse(CollageJson(m_options, *m_run))["photos"]});
     if (m_states.size() > kMaxStates) {
-        std::remove(m_states.front().c_str());
+        std::remove(m_states.front().file.c_str());
         m_states.erase(m_states.begin());
     }
     m_position = m_states.size() - 1;
@@ -178,6 +190,7 @@ bool StudioSession::Publish() {
         const TivROIInfo* record = static_cast<TivROIInfo*>(records->TIVGetAtPosition(i));
         paths.push_back(record->m_pFilePath ? record->m_pFilePath : "");
         json& shown = collage["photos"][i];
+        if (shown["drawn"].is_null()) RestoreDrawing(shown, m_states[m_position].photos, paths.back());
         shown["path"] = m_photos.NameOf(paths.back());   // never a private path
         // A collage loaded again (undo, redo, open) searches no faces: it keeps those found when made.
         if (m_detectedFaces.count(paths.back()) && shown["detected_faces"].empty())

@@ -77,7 +77,13 @@ private:
     StudioPhotos& m_photos;
     std::unique_ptr<CollageRun> m_run;
     PlexaOptions m_options;                // the canvas and photos of the collage
-    std::vector<std::string> m_states;     // saved collage files, oldest first
+    // A saved collage file and the records of its photos as drawn (null for a
+    // file opened as it is), which a run loaded from the file cannot know.
+    struct SavedState {
+        std::string file;
+        nlohmann::json photos;
+    };
+    std::vector<SavedState> m_states;      // oldest first
     size_t m_position = 0;                 // the state shown
     bool m_uncommitted = false;
     std::map<std::string, nlohmann::json> m_detectedFaces;   // by photo path, as found when made

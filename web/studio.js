@@ -178,6 +178,7 @@ async function make() {
     const request = {
       photos: ids, width, height,
       faces: $('faces').checked, blend: $('blend').checked, display: displayBox(),
+      layout: $('arrange').checked ? 'faces' : 'grid',
     };
     if ($('count').value) request.count = Number($('count').value);
     await follow(await api.make(request));

@@ -131,10 +131,13 @@ class StudioPage(unittest.TestCase):
         chooser = self.driver.find_element(By.ID, "files")
         chooser.send_keys("\n".join(os.path.join(PHOTOS, name) for name in SAMPLES))
         WebDriverWait(self.driver, 30).until(lambda d: "6 photos chosen" in d.find_element(By.ID, "chosen-note").text)
-        # Four equal cells, seams not blended: a swap exchanges what the cells show.
+        # Four equal cells (the grid, its ROIs found without faces), seams not
+        # blended: a swap exchanges what the cells show.
         self.driver.find_element(By.CSS_SELECTOR, ".preset[data-size='1080x1080']").click()
         self.driver.find_element(By.ID, "count").send_keys("4")
+        self.driver.find_element(By.CSS_SELECTOR, "label.switch:has(#faces)").click()
         self.driver.find_element(By.CSS_SELECTOR, "label.switch:has(#blend)").click()
+        self.driver.find_element(By.CSS_SELECTOR, "label.switch:has(#arrange)").click()
         self.driver.find_element(By.ID, "make").click()
         self.wait_idle_after(0)
         status = self.status()

@@ -110,7 +110,10 @@ TEST_F(StudioApi, MakesACollageWithTheRecordsOfCreateJsonAndAPreviewAtDisplaySiz
 }
 
 TEST_F(StudioApi, FollowsTheCanvasSizeCountAndSwitchesOfTheRequest) {
-    const json status = MakeReady({{"width", 1080}, {"height", 1080}, {"count", 4}, {"faces", false}, {"blend", false}});
+    EXPECT_EQ(MakeReady()["collage"]["layout"], "faces");
+    const json status = MakeReady({{"width", 1080}, {"height", 1080}, {"count", 4}, {"faces", false}, {"blend", false},
+                                   {"layout", "grid"}});
+    EXPECT_EQ(status["collage"]["layout"], "grid");
     EXPECT_EQ(status["collage"]["canvas"]["height"], 1080);
     EXPECT_EQ(Records(status).size(), 4u);
     for (const json& record : Records(status)) EXPECT_TRUE(record["detected_faces"].empty());
@@ -230,6 +233,7 @@ TEST_F(StudioApi, RefusesBadRequestsWithAMessage) {
         {"create with a bad count", "/api/collages", R"({"photos": ["p1", "p2"], "count": 5})", 400},
         {"create with a bad display", "/api/collages", R"({"photos": ["p1", "p2"], "display": {"width": -3, "height": 9}})", 400},
         {"create with a bad switch", "/api/collages", R"({"photos": ["p1", "p2"], "faces": "no"})", 400},
+        {"create with a bad layout", "/api/collages", R"({"photos": ["p1", "p2"], "layout": "mosaic"})", 400},
         {"pick without a folder", "/api/folder/pick", R"({"names": ["a.jpg"]})", 404},
         {"photos not as multipart", "/api/photos", "{}", 400},
         {"a very long request", "/api/collages", "[" + std::string(100000, ' ') + "]", 413},
