@@ -130,6 +130,11 @@ public:
     TIVCollectionUtility* m_pAllFaceList;          // faces on the canvas, canvas coordinates; owned
     int m_bytesPerPixel;
 
+    // Canvas pixels over which a photo fades out before a kept face of another
+    // (or a strip fades into the face of its own photo): a face cut out of a
+    // neighbour with a hard edge shows as a box.
+    static constexpr int kFaceGuardFeather = 24;
+
     // A kept face of a pasted image on the canvas; the pasting of every later
     // image leaves its pixels as they are, and seam smoothing passes over it.
     struct KeptFace {
@@ -158,12 +163,18 @@ private:
     void RebuildNeighbourhoodTable();
     void ConvertFaces(int k, TIVImageInfoUnit* unit, const TIVDrawnArea& area);
     void CopyToCanvas(TIVBuffer* piece, int x, int y);
-    // The canvas under the kept faces of other images, to be put back after
-    // image k is copied over it.
-    std::vector<std::unique_ptr<TIVBuffer>> SaveKeptFaces(int k, const TIVImgWindowDimension& area,
-                                                          std::vector<TIVImgWindowDimension>& boxes);
-    void RestoreKeptFaces(const std::vector<std::unique_ptr<TIVBuffer>>& saved,
-                          const std::vector<TIVImgWindowDimension>& boxes);
+    // The canvas under a kept face of another image and around it, saved
+    // before image k is copied over it.
+    struct GuardedFace {
+        TIVImgWindowDimension face;          // put back whole
+        TIVImgWindowDimension box;           // the face and the surround it fades out over
+        std::unique_ptr<TIVBuffer> pixels;   // the canvas of `box`, in the canvas format
+    };
+    std::vector<GuardedFace> SaveKeptFaces(int k, const TIVImgWindowDimension& area);
+    // Puts the saved canvas back, whole over each face and fading out around
+    // it, so that the guard leaves no edge; lowers the weights of the piece
+    // pasted at `area` by as much.
+    void RestoreKeptFaces(const std::vector<GuardedFace>& saved, const TIVImgWindowDimension& area);
     // Marks the canvas pixels image k now shows most of (weight at least half).
     void ClaimPixels(int k, const TIVImgWindowDimension& area, const std::vector<TIVImgWindowDimension>& kept);
     std::vector<uint16_t> OwnersIn(const TIVImgWindowDimension& box) const;
@@ -171,7 +182,8 @@ private:
     // Each pasted image's drawn, source and visible rectangles into its record.
     void RecordDrawings();
     // Raises the mask over the current image's own kept faces to 255, so that
-    // no neighbour is mixed into them; (x, y) is the strip's place on the canvas.
+    // no neighbour is mixed into them, fading back to the strip's own weights
+    // around them; (x, y) is the strip's place on the canvas.
     void KeepOwnFacesOpaque(int x, int y, int w, int h, unsigned char* mask);
     // Raises the mask to 255 where no image has been drawn on the canvas yet
     // (the strip at (x, y) of the canvas): there is nothing to fade into.

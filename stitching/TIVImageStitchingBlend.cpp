@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -190,16 +192,87 @@ void RecordWeights(std::vector<unsigned char>& weights, int w, int h, const Stri
                     mask + static_cast<size_t>(j) * strip.width, static_cast<size_t>(strip.width));
 }
 
+// How much of the photo a kept `face` guards at canvas pixel (x, y), 0 to 255:
+// all of it inside the face, fading linearly to none `feather` pixels out.
+int GuardWeight(const TIVImgWindowDimension& face, int x, int y, int feather) {
+    const int dx = std::max({face.x_pos - x, 0, x - (face.x_pos + face.width - 1)});
+    const int dy = std::max({face.y_pos - y, 0, y - (face.y_pos + face.height - 1)});
+    if (dx == 0 && dy == 0) return 255;
+    const double d = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    return d >= feather ? 0 : static_cast<int>(255 * (1 - d / feather) + 0.5);
+}
+
+// Canvas pixel (x, y) of the W x H `canvas` mixed with pixel (i, j) of the
+// bw x bh `saved` piece, taking weight a of the saved one. A YUV420P chroma
+// sample is mixed once per 2 x 2 block, at its top-left pixel.
+void MixSavedPixel(unsigned char* canvas, int W, int H, const unsigned char* saved, int bw, int bh,
+                   e_TIVBufferPixelFormat format, int x, int y, int i, int j, int a) {
+    const size_t at = static_cast<size_t>(y) * W + x, from = static_cast<size_t>(j) * bw + i;
+    if (format == TIV_PIXEL_FORMAT_ARGB8888) {
+        uint32_t n, o;
+        std::memcpy(&n, saved + 4 * from, 4);
+        std::memcpy(&o, canvas + 4 * at, 4);
+        n = MixArgb8888(n, o, static_cast<uint32_t>(a));
+        std::memcpy(canvas + 4 * at, &n, 4);
+    } else if (format == TIV_PIXEL_FORMAT_RGB565) {
+        uint16_t n, o;
+        std::memcpy(&n, saved + 2 * from, 2);
+        std::memcpy(&o, canvas + 2 * at, 2);
+        n = a == 255 ? n : MixRgb565(n, o, a);
+        std::memcpy(canvas + 2 * at, &n, 2);
+    } else if (format == TIV_PIXEL_FORMAT_YUV420P) {
+        canvas[at] = MixPlaneSample(saved[from], canvas[at], a);
+        if ((i | j) & 1) return;
+        const size_t canvasLuma = static_cast<size_t>(W) * H, savedLuma = static_cast<size_t>(bw) * bh;
+        const size_t chromaAt = static_cast<size_t>(y / 2) * (W / 2) + x / 2;
+        const size_t chromaFrom = static_cast<size_t>(j / 2) * (bw / 2) + i / 2;
+        // U follows the luma plane, V follows U.
+        unsigned char& u = canvas[canvasLuma + chromaAt];
+        u = MixPlaneSample(saved[savedLuma + chromaFrom], u, a);
+        unsigned char& v = canvas[canvasLuma * 5 / 4 + chromaAt];
+        v = MixPlaneSample(saved[savedLuma * 5 / 4 + chromaFrom], v, a);
+    }
+}
+
 }  // namespace
 
 void TIVImageStitching::KeepOwnFacesOpaque(int x, int y, int w, int h, unsigned char* mask) {
     for (const KeptFace& face : m_keptFaces) {
         if (face.owner != m_nCurrentImage) continue;
-        const int left = Max(face.box.x_pos - x, 0), top = Max(face.box.y_pos - y, 0);
-        const int right = Min(face.box.x_pos + face.box.width - x, w);
-        const int bottom = Min(face.box.y_pos + face.box.height - y, h);
+        const int left = Max(face.box.x_pos - kFaceGuardFeather - x, 0);
+        const int top = Max(face.box.y_pos - kFaceGuardFeather - y, 0);
+        const int right = Min(face.box.x_pos + face.box.width + kFaceGuardFeather - x, w);
+        const int bottom = Min(face.box.y_pos + face.box.height + kFaceGuardFeather - y, h);
         for (int j = top; j < bottom; ++j)
-            if (right > left) std::memset(mask + static_cast<size_t>(j) * w + left, 255, static_cast<size_t>(right - left));
+            for (int i = left; i < right; ++i) {
+                unsigned char& weight = mask[static_cast<size_t>(j) * w + i];
+                weight = static_cast<unsigned char>(Max(weight, GuardWeight(face.box, x + i, y + j, kFaceGuardFeather)));
+            }
+    }
+}
+
+void TIVImageStitching::RestoreKeptFaces(const std::vector<GuardedFace>& saved, const TIVImgWindowDimension& area) {
+    const e_TIVBufferPixelFormat format = ConfigFormat();
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    const bool weighed = m_pieceWeights.size() == static_cast<size_t>(area.width) * area.height;
+    const bool owned = m_owners.size() == static_cast<size_t>(W) * H;
+    // Seams without blending are hard, and so is the edge of a face they leave.
+    const int feather = ConfigFlag(TIV_CONFIG_STITCHING) ? kFaceGuardFeather : 0;
+    for (const GuardedFace& face : saved) {
+        const TIVImgWindowDimension& box = face.box;
+        for (int j = 0; j < box.height; ++j)
+            for (int i = 0; i < box.width; ++i) {
+                const int x = box.x_pos + i, y = box.y_pos + j;
+                const int a = GuardWeight(face.face, x, y, feather);
+                // Canvas no photo had reached holds nothing to fade into.
+                if (a == 0 || (owned && m_owners[static_cast<size_t>(y) * W + x] == 0)) continue;
+                MixSavedPixel(m_pCanvas->GetBuffer(), W, H, face.pixels->GetBuffer(), box.width, box.height,
+                              format, x, y, i, j, a);
+                if (!weighed) continue;
+                unsigned char& weight =
+                    m_pieceWeights[static_cast<size_t>(y - area.y_pos) * area.width + (x - area.x_pos)];
+                weight = static_cast<unsigned char>(weight * (255 - a) / 255);
+            }
     }
 }
 

@@ -50,6 +50,15 @@ TIVImgWindowDimension Intersection(const TIVImgWindowDimension& a, const TIVImgW
     return r;
 }
 
+// `r` with `by` pixels more on every side.
+TIVImgWindowDimension Grown(TIVImgWindowDimension r, int by) {
+    r.x_pos -= by;
+    r.y_pos -= by;
+    r.width += 2 * by;
+    r.height += 2 * by;
+    return r;
+}
+
 // A YUV piece is pasted at even positions, with one chroma sample per 2 x 2
 // block: a window of it starts at an even pixel and has an even extent.
 void AlignToChroma(TIVImgWindowDimension& r, int limitW, int limitH) {
@@ -212,10 +221,11 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
                     m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight(), written.x_pos,
                     written.y_pos);
     unit->bIsAlreadyPasted = true;
-    std::vector<TIVImgWindowDimension> keptBoxes;
-    const auto keptPixels = SaveKeptFaces(k, written, keptBoxes);
+    const std::vector<GuardedFace> guarded = SaveKeptFaces(k, written);
     CopyToCanvas(piece.get(), written.x_pos, written.y_pos);
-    RestoreKeptFaces(keptPixels, keptBoxes);
+    RestoreKeptFaces(guarded, written);
+    std::vector<TIVImgWindowDimension> keptBoxes;
+    for (const GuardedFace& face : guarded) keptBoxes.push_back(face.face);
     ClaimPixels(k, written, keptBoxes);
     piece.reset();
     controller->UpdateToApplication();
@@ -307,27 +317,29 @@ void TIVImageStitching::ConvertFaces(int k, TIVImageInfoUnit* unit, const TIVDra
     }
 }
 
-std::vector<std::unique_ptr<TIVBuffer>> TIVImageStitching::SaveKeptFaces(
-    int k, const TIVImgWindowDimension& area, std::vector<TIVImgWindowDimension>& boxes) {
-    std::vector<std::unique_ptr<TIVBuffer>> saved;
+std::vector<TIVImageStitching::GuardedFace> TIVImageStitching::SaveKeptFaces(int k,
+                                                                             const TIVImgWindowDimension& area) {
+    std::vector<GuardedFace> saved;
     const e_TIVBufferPixelFormat format = ConfigFormat();
-    for (const KeptFace& face : m_keptFaces) {
-        if (face.owner == k) continue;
-        TIVImgWindowDimension box = Intersection(face.box, area);
-        if (format == TIV_PIXEL_FORMAT_YUV420P)
-            AlignToChroma(box, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
-        if (box.width < 1 || box.height < 1) continue;
-        std::unique_ptr<TIVBuffer> pixels(TIVUtility::TIVCropImageN(m_pCanvas, &box, format));
-        if (!pixels || !pixels->GetBuffer()) continue;
-        saved.push_back(std::move(pixels));
-        boxes.push_back(box);
+    const int W = m_pCanvas->GetBufferWidth(), H = m_pCanvas->GetBufferHeight();
+    TIVImgWindowDimension canvas;
+    canvas.width = W;
+    canvas.height = H;
+    const TIVImgWindowDimension reach = Intersection(area, canvas);
+    for (const KeptFace& kept : m_keptFaces) {
+        if (kept.owner == k) continue;
+        GuardedFace face;
+        face.face = Intersection(kept.box, reach);
+        face.box = Intersection(Grown(kept.box, kFaceGuardFeather), reach);
+        if (format == TIV_PIXEL_FORMAT_YUV420P) {
+            AlignToChroma(face.face, W, H);
+            AlignToChroma(face.box, W, H);
+        }
+        if (face.face.width < 1 || face.face.height < 1 || face.box.width < 1 || face.box.height < 1) continue;
+        face.pixels.reset(TIVUtility::TIVCropImageN(m_pCanvas, &face.box, format));
+        if (face.pixels && face.pixels->GetBuffer()) saved.push_back(std::move(face));
     }
     return saved;
-}
-
-void TIVImageStitching::RestoreKeptFaces(const std::vector<std::unique_ptr<TIVBuffer>>& saved,
-                                         const std::vector<TIVImgWindowDimension>& boxes) {
-    for (size_t i = 0; i < saved.size(); ++i) CopyToCanvas(saved[i].get(), boxes[i].x_pos, boxes[i].y_pos);
 }
 
 void TIVImageStitching::ClaimPixels(int k, const TIVImgWindowDimension& area,

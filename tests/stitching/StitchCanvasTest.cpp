@@ -434,6 +434,24 @@ TEST(StitchCanvas, ANeighboursStripGivesWayOverAKeptFaceAndFeathersElsewhere) {
     EXPECT_GE(visible.x_pos + visible.width, 32);
 }
 
+// Below the face, in one column of the seam (x = 34, right of the face and
+// inside the strip), the left photo fades out with the distance from the face
+// instead of ending at an edge.
+TEST(StitchCanvas, TheNeighbourFadesInAroundAKeptFaceWithoutAnEdge) {
+    FaceUnderNeighbour c(true);
+    TIVImageStitching stitcher(&c.model.Config());
+    ASSERT_EQ(stitcher.TIVStitchROI(&c.model.Info()), 1);
+    const Channels left = Photo(0, TIV_PIXEL_FORMAT_ARGB8888);
+    auto away = [&](int y) {
+        const Channels pixel = PixelChannels(*c.canvas, 34, y);
+        int sum = 0;
+        for (size_t k = 0; k < 3; ++k) sum += std::abs(pixel[k] - left[k]);
+        return sum;
+    };
+    for (int y = 19; y < 32; ++y) EXPECT_GE(away(y) + 1, away(y - 1)) << "row " << y;   // 1 of rounding
+    EXPECT_GT(away(31), away(18) + 10);
+}
+
 TEST(StitchCanvas, WithoutBlendingALaterPhotoLeavesAKeptFaceUncovered) {
     FaceUnderNeighbour c(false);
     TIVImageStitching stitcher(&c.model.Config());
