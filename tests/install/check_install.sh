@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs a build into a fresh temporary prefix, checks that no installed file
+# holds a path of the source or build folder, then builds a small program
+# against the installed engine through find_package(Plexa) and through
+# pkg-config and runs both.
+# Usage: check_install.sh BUILD_DIR SOURCE_DIR CXX_COMPILER LIBDIR (relative to the prefix)
+set -euo pipefail
+build=$1 source=$2 cxx=$3 libdir=$4
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+prefix=$scratch/prefix
+expected=$'format 0: 614400 bytes\nformat 1: 921600 bytes\nformat 2: 1228800 bytes'
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in "$libdir/libPlexa.so" "$libdir/libplexa_engine.a" include/plexa/core/TIVBuffer.h \
+            "$libdir/cmake/Plexa/PlexaConfig.cmake" "$libdir/pkgconfig/plexa.pc" share/java/plexa-host.jar; do
+  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+
+leaks=0
+while IFS= read -r -d '' file; do
+  for folder in "$build" "$source"; do
+    if strings -a "$file" | grep -qF "$folder"; then
+      echo "$file holds the path $folder:"; strings -a "$file" | grep -F "$folder" | head -3; leaks=1
+    fi
+  done
+done < <(find "$prefix" -type f -print0)
+[ "$leaks" = 0 ] || exit 1
+
+cmake -S "$source/tests/install/consumer" -B "$scratch/cmake-consumer" -DCMAKE_CXX_COMPILER="$cxx" \
+      -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$scratch/cmake-consumer" >/dev/null
+[ "$("$scratch/cmake-consumer/consumer")" = "$expected" ] || { echo "find_package(Plexa) consumer: wrong output"; exit 1; }
+
+# shellcheck disable=SC2046  # pkg-config prints separate words
+"$cxx" -std=c++17 -o "$scratch/pkg-consumer" "$source/tests/install/consumer/consumer.cpp" \
+    $(PKG_CONFIG_PATH="$prefix/$libdir/pkgconfig" pkg-config --cflags --libs plexa)
+[ "$("$scratch/pkg-consumer")" = "$expected" ] || { echo "pkg-config consumer: wrong output"; exit 1; }
+echo "installed tree clean; find_package(Plexa) and pkg-config consumers run"
