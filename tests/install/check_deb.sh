@@ -15,11 +15,7 @@ package=$(find "$scratch" -maxdepth 1 -name 'plexa_*.deb')
 apt-get install -s "$package" >/dev/null 2>"$scratch/apt.log" || { cat "$scratch/apt.log"; exit 1; }
 
 dpkg-deb -x "$package" "$scratch/root"
-while IFS= read -r -d '' file; do
-  for folder in "$build" "$source"; do
-    if strings -a "$file" | grep -qF "$folder"; then echo "$file holds the path $folder"; exit 1; fi
-  done
-done < <(find "$scratch/root" -type f -print0)
+"$(dirname "$0")/no_build_paths.sh" "$scratch/root" "$build" "$source"
 
 mkdir "$scratch/clean"
 (cd "$scratch/clean" && "$scratch/root/usr/bin/plexa" demo -q)

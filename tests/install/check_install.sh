@@ -18,15 +18,7 @@ for file in "$libdir/libPlexa.so" "$libdir/libplexa_engine.a" include/plexa/core
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 
-leaks=0
-while IFS= read -r -d '' file; do
-  for folder in "$build" "$source"; do
-    if strings -a "$file" | grep -qF "$folder"; then
-      echo "$file holds the path $folder:"; strings -a "$file" | grep -F "$folder" | head -3; leaks=1
-    fi
-  done
-done < <(find "$prefix" -type f -print0)
-[ "$leaks" = 0 ] || exit 1
+"$(dirname "$0")/no_build_paths.sh" "$prefix" "$build" "$source"
 
 cmake -S "$source/tests/install/consumer" -B "$scratch/cmake-consumer" -DCMAKE_CXX_COMPILER="$cxx" \
       -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
