@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+// The eight-window code exists for x86-64 only; other processors take the
+// scale's one-at-a-time evaluation, which passes the same windows.
+#if defined(__x86_64__)
 #include <immintrin.h>
 
 // Functions built for AVX2 alone: no FMA, so that every product is rounded
@@ -152,6 +155,9 @@ bool TIVCascadeWindows::Available() {
     static const bool available = __builtin_cpu_supports("avx2");
     return available;
 }
+#else
+bool TIVCascadeWindows::Available() { return false; }
+#endif
 
 TIVCascadeWindows::TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& stages,
                                      const std::vector<TIVCascadeScale::Probe>& probes, const int norm[4],
@@ -159,8 +165,12 @@ TIVCascadeWindows::TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& s
     : m_stages(stages), m_probes(probes), m_norm(norm), m_fNormArea(normArea), m_nStep(step), m_bWhole(whole) {}
 
 void TIVCascadeWindows::Row(const int* sums, const unsigned* squares, int width, std::vector<int>* passed) const {
+#if defined(__x86_64__)
     const auto row = m_nStep == 1 ? (m_bWhole ? RowOf<1, true> : RowOf<1, false>)
                                   : (m_bWhole ? RowOf<2, true> : RowOf<2, false>);
     row(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, passed);
+#else
+    // Never reached: Available() is false, so the scale evaluates one window at a time.
+    (void)sums, (void)squares, (void)width, (void)passed;
+#endif
 }
-

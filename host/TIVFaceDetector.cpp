@@ -1,6 +1,7 @@
 #include "host/TIVFaceDetector.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
@@ -36,8 +37,12 @@ std::vector<cv::Rect> SearchAllBands(const TIVFaceSearch& search, const TIVFaceC
 
 }  // namespace
 
-const char* const TIVFaceDetector::kDefaultCascade =
-    "/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml";
+const char* const TIVFaceDetector::kDefaultCascade = PLEXA_FACE_CASCADE_FILE;
+
+std::string TIVFaceDetector::DefaultCascade() {
+    const char* chosen = std::getenv("PLEXA_FACE_CASCADE");
+    return chosen && *chosen ? chosen : kDefaultCascade;
+}
 
 TIVFaceDetector::TIVFaceDetector(std::string cascadePath) : m_cascadePath(std::move(cascadePath)) {}
 

@@ -18,10 +18,13 @@ class TIVFaceCascade;
 
 class TIVFaceDetector {
 public:
-    // The frontal-face cascade of Debian's opencv-data.
+    // The frontal-face cascade of Debian's opencv-data, as found when the host was built.
     static const char* const kDefaultCascade;
+    // The cascade a host uses unless told otherwise: the file named by the
+    // environment variable PLEXA_FACE_CASCADE when set and not empty, else kDefaultCascade.
+    static std::string DefaultCascade();
 
-    explicit TIVFaceDetector(std::string cascadePath = kDefaultCascade);
+    explicit TIVFaceDetector(std::string cascadePath = DefaultCascade());
     ~TIVFaceDetector();
 
     TIVFaceDetector(const TIVFaceDetector&) = delete;

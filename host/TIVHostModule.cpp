@@ -11,17 +11,31 @@
 
 namespace {
 
+// The folder of the program or shared library this code is linked into, with
+// a trailing '/'; empty when it cannot be told.
+std::string OwnFolder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&OwnFolder), &info) || !info.dli_fname) return "";
+    std::string self = info.dli_fname;
+    if (self.find('/') == std::string::npos) {
+        // A program started through PATH is named without its folder.
+        char program[PATH_MAX];
+        const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+        self = length > 0 ? std::string(program, static_cast<size_t>(length)) : "";
+    }
+    const size_t slash = self.find_last_of('/');
+    return slash == std::string::npos ? "" : self.substr(0, slash + 1);
+}
+
 // Absolute paths rather than the run path, which sanitizer runtimes that
-// intercept dlopen do not honour.
+// intercept dlopen do not honour: plexa/ beside an installed library, the
+// modules' folder as seen from an installed program, and lib/ beside the
+// folder of a program or library of the build tree.
 std::vector<std::string> Candidates(const char* fileName) {
-    std::vector<std::string> paths;
-    char program[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
-    const std::string self = length > 0 ? std::string(program, static_cast<size_t>(length)) : "";
-    if (self.find('/') != std::string::npos)
-        paths.push_back(self.substr(0, self.find_last_of('/')) + "/../lib/" + fileName);
-    paths.push_back(std::string(PLEXA_BUILD_LIBRARY_DIR) + "/" + fileName);
-    return paths;
+    const std::string folder = OwnFolder();
+    if (folder.empty()) return {};
+    return {folder + "plexa/" + fileName, folder + PLEXA_MODULES_FROM_PROGRAMS + "/" + fileName,
+            folder + "../lib/" + fileName};
 }
 
 void* Open(const char* fileName) {

@@ -5,10 +5,10 @@
 
 class TIVHostModule {
 public:
-    // The address of `entry` in the module `fileName`, looked for in lib/
-    // beside the program's folder (an installed or copied tree), then in lib/
-    // of the build that made the program; null, with the reason logged, when
-    // neither loads or the entry is missing. Modules are never unloaded: the
+    // The address of `entry` in the module `fileName`, looked for relative to
+    // the program or shared library the native host is linked into: where the
+    // installed tree keeps its modules, or lib/ of the build tree; null, with
+    // the reason logged, when none loads or the entry is missing. Modules are never unloaded: the
     // libraries under them keep threads and process-wide state that would not
     // survive being unmapped.
     static void* Entry(const char* fileName, const char* entry);

@@ -19,7 +19,7 @@
 
 class TIVNativeHost : public TIVHostServices {
 public:
-    explicit TIVNativeHost(std::string cascadePath = TIVFaceDetector::kDefaultCascade);
+    explicit TIVNativeHost(std::string cascadePath = TIVFaceDetector::DefaultCascade());
 
     // The canvas the photos decoded from now on are for: a JPEG far larger is
     // decoded reduced (see TIVImageDecoder). 0 x 0, the default, reduces

@@ -1,6 +1,7 @@
-// The identity of an image's pixels: width, height, format and a 64-bit hash of
-// the bytes they take, so that a result computed from some pixels can be found
-// again from equal pixels wherever they live. A plain value; any thread.
+// The identity of an image's pixels: width, height, format and the 64-bit XXH3
+// hash of the bytes they take, so that a result computed from some pixels can
+// be found again from equal pixels wherever they live. Kept in memory only,
+// never stored. A plain value; any thread.
 #pragma once
 
 #include <cstdint>

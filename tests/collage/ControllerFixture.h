@@ -56,6 +56,7 @@ public:
     // True when no pixel of the canvas kept the cleared value (ARGB8888:
     // every pasted pixel carries alpha 255).
     bool CanvasFullyWritten() const;
+    const TIVBuffer& Canvas() const { return *m_canvas; }
 
     TIVController& Controller() { return m_controller; }
     TIVImageAnalysisInfo* Model() { return m_controller.m_pImgAnalysisInfo; }

@@ -3,6 +3,7 @@
 // eight at a time; its grouping is OpenCV's; and it refuses files that hold no
 // cascade of upright Haar stumps.
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -243,4 +244,28 @@ TEST(FaceCascade, RefusesFilesHoldingNoCascadeOfUprightHaarStumps) {
     EXPECT_NE(TIVFaceCascade::Load(tiny.path()), nullptr) << "the well-formed tiny cascade";
     for (const char* path : {"/nonexistent/cascade.xml", "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface.xml"})
         EXPECT_EQ(TIVFaceCascade::Load(path), nullptr) << path;
+}
+
+TEST(FaceCascade, TheEnvironmentNamesAnotherCascadeFile) {
+    const char* before = std::getenv("PLEXA_FACE_CASCADE");
+    const std::string kept = before ? before : "";
+    const struct {
+        const char* value;   // null: unset
+        std::string chosen;
+    } cases[] = {
+        {nullptr, TIVFaceDetector::kDefaultCascade},
+        {"", TIVFaceDetector::kDefaultCascade},
+        {"/opt/cascades/faces.xml", "/opt/cascades/faces.xml"},
+    };
+    for (const auto& c : cases) {
+        if (c.value)
+            setenv("PLEXA_FACE_CASCADE", c.value, 1);
+        else
+            unsetenv("PLEXA_FACE_CASCADE");
+        EXPECT_EQ(TIVFaceDetector::DefaultCascade(), c.chosen) << (c.value ? c.value : "unset");
+    }
+    if (before)
+        setenv("PLEXA_FACE_CASCADE", kept.c_str(), 1);
+    else
+        unsetenv("PLEXA_FACE_CASCADE");
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -55,4 +56,13 @@ int ThreadCount() {
 int SettledThreadCount() {
     std::thread([] {}).join();
     return ThreadCount();
+}
+
+int ThreadCountSettlingAt(int expected) {
+    int count = ThreadCount();
+    for (int wait = 0; wait < 200 && count > expected; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        count = ThreadCount();
+    }
+    return count;
 }

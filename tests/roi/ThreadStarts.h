@@ -14,3 +14,8 @@ int ThreadCount();
 // sanitizer runtime starts its helper thread with the process's first thread,
 // which would otherwise show up as a thread left behind.
 int SettledThreadCount();
+// The thread count once joined threads have left: under qemu-user a joined
+// thread is still counted for a moment, until the emulator's own thread under
+// it ends. Waits up to two seconds for the count to fall to `expected`; the
+// last count seen.
+int ThreadCountSettlingAt(int expected);
