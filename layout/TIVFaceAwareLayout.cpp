@@ -54,17 +54,19 @@ TIVFaceAwareLayout::Choice TIVFaceAwareLayout::TIVChoose(TIVImageAnalysisInfo* i
     int gridWide = 0;
     int gridTall = 0;
     TIVROIPlacement::TIVRequestedMerges(info, images, width, height, gridWide, gridTall);
-    const std::vector<TIVLayoutCandidate> candidates =
-        TIVLayoutCandidates(m_pTIVConfig, width, height).TIVBuild(score.TIVAspects(), gridWide, gridTall);
+    const std::vector<TIVLayoutCandidate> candidates = TIVLayoutCandidates(m_pTIVConfig, width, height)
+        .TIVBuild(score.TIVAspects(), score.TIVPhotoAspects(), gridWide, gridTall);
     std::vector<Choice> best;
     for (const TIVLayoutCandidate& candidate : candidates) {
         // Grid cells are also tried with the grid's own pairing, so the mode
-        // never shows less than the grid would with the same cells.
+        // never shows less than the grid would with the same cells; every
+        // candidate is paired by the ROIs' shapes and by the whole photos'.
         if (candidate.fromGrid)
             Consider(candidate, score.TIVEngineAssignment(candidate.cells, candidate.tallCells,
                                                           candidate.wideCells),
                      score, best);
         Consider(candidate, score.TIVAspectAssignment(candidate.cells), score, best);
+        Consider(candidate, score.TIVPhotoAspectAssignment(candidate.cells), score, best);
     }
     TIVDebugMsgFlow("TIVFaceAwareLayout %d candidates, %d best", static_cast<int>(candidates.size()),
                     static_cast<int>(best.size()));

@@ -125,20 +125,28 @@ bool SameCells(const TIVLayoutCandidate& a, const TIVLayoutCandidate& b) {
 TIVLayoutCandidates::TIVLayoutCandidates(TIVConfig* config, int width, int height)
     : m_pTIVConfig(config), m_nWidth(width), m_nHeight(height) {}
 
-std::vector<TIVLayoutCandidate> TIVLayoutCandidates::TIVBuild(const std::vector<float>& aspects,
+std::vector<TIVLayoutCandidate> TIVLayoutCandidates::TIVBuild(const std::vector<float>& roiAspects,
+                                                              const std::vector<float>& photoAspects,
                                                               int gridWide, int gridTall) {
     m_candidates.clear();
-    const int images = static_cast<int>(aspects.size());
+    const int images = static_cast<int>(roiAspects.size());
     if (images < 1) return m_candidates;
     AddGrid(images, gridWide, gridTall);
     for (int wide = 0; wide <= kMaxGridMerges; ++wide)
         for (int tall = 0; tall <= kMaxGridMerges; ++tall) AddGrid(images, wide, tall);
+    AddLinesFor(roiAspects);
+    // Lines shaped for the whole photos show the faces the detector missed
+    // outside a ROI framed around those it found.
+    AddLinesFor(photoAspects);
+    return m_candidates;
+}
+
+void TIVLayoutCandidates::AddLinesFor(const std::vector<float>& aspects) {
     std::vector<double> shapes(aspects.begin(), aspects.end());
     std::vector<double> turned;
     for (double aspect : shapes) turned.push_back(1.0 / aspect);
     if (m_nWidth <= m_nHeight) AddLines(shapes, false);
     if (m_nWidth >= m_nHeight) AddLines(turned, true);
-    return m_candidates;
 }
 
 void TIVLayoutCandidates::AddGrid(int images, int wide, int tall) {

@@ -109,6 +109,41 @@ std::vector<Rect> FacesInPhoto(const TIVImageInfoUnit* image) {
 
 double Aspect(const Rect& r) { return static_cast<double>(r.width) / r.height; }
 
+// How close a cell's shape is to its photo's, in (0, 1]. The fitting grows the
+// ROI to the cell's shape with the photo's own pixels, so every shape from the
+// ROI's to the whole photo's keeps the ROI whole and shows more of the photo
+// the nearer it is to the photo's: those cost nothing here (the share term
+// tells them apart), and beyond them the distance counts from the nearer end.
+// A ROI framed around the faces the detector found thus does not pull the
+// cell away from the photo's shape, which would crop the faces it missed.
+double ShapeCloseness(double cellAspect, double roiAspect, double photoAspect) {
+    const double cell = std::log(cellAspect);
+    const double low = std::log(std::min(roiAspect, photoAspect));
+    const double high = std::log(std::max(roiAspect, photoAspect));
+    const double off = cell < low ? low - cell : (cell > high ? cell - high : 0.0);
+    return 1.0 / (1.0 + off);
+}
+
+// Photo k goes into the cell of the same rank when both are ordered by shape,
+// tallest first (ties by position).
+std::vector<int> PairByShape(const std::vector<double>& photoShapes, const std::vector<Rect>& cells) {
+    std::vector<int> photos(photoShapes.size());
+    std::iota(photos.begin(), photos.end(), 0);
+    std::vector<int> order(cells.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(photos.begin(), photos.end(),
+                     [&](int a, int b) { return photoShapes[a] < photoShapes[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return Aspect(cells[a]) < Aspect(cells[b]); });
+    std::vector<int> cellOfPhoto(photos.size());
+    for (size_t k = 0; k < photos.size() && k < order.size(); ++k) cellOfPhoto[photos[k]] = order[k];
+    return cellOfPhoto;
+}
+
+std::vector<float> Floats(const std::vector<double>& values) {
+    return std::vector<float>(values.begin(), values.end());
+}
+
 bool SameGeometry(const Rect& a, const Rect& b) {
     return a.x_pos == b.x_pos && a.y_pos == b.y_pos && a.width == b.width && a.height == b.height;
 }
@@ -136,11 +171,21 @@ bool TIVLayoutScore::TIVIsPredictable() const {
     });
 }
 
-std::vector<float> TIVLayoutScore::TIVAspects() const {
-    std::vector<float> aspects;
-    for (const Rect& roi : m_rois) aspects.push_back(static_cast<float>(Aspect(roi)));
-    return aspects;
+std::vector<double> TIVLayoutScore::RoiShapes() const {
+    std::vector<double> shapes;
+    for (const Rect& roi : m_rois) shapes.push_back(Aspect(roi));
+    return shapes;
 }
+
+std::vector<double> TIVLayoutScore::PhotoShapes() const {
+    std::vector<double> shapes;
+    for (const TIVImageInfoUnit* unit : m_units) shapes.push_back(Aspect(WholePhoto(unit)));
+    return shapes;
+}
+
+std::vector<float> TIVLayoutScore::TIVAspects() const { return Floats(RoiShapes()); }
+
+std::vector<float> TIVLayoutScore::TIVPhotoAspects() const { return Floats(PhotoShapes()); }
 
 Rect TIVLayoutScore::TIVShownRegion(int photo, const Rect& cell) {
     TIVImageInfoUnit* unit = m_units[photo];
@@ -161,7 +206,7 @@ TIVLayoutScore::Terms TIVLayoutScore::TIVScore(const std::vector<Rect>& cells,
         const Rect shown = TIVShownRegion(static_cast<int>(k), cell);
         const double photoArea = static_cast<double>(Area(WholePhoto(m_units[k])));
         share += std::min(1.0, Area(shown) / photoArea);
-        aspect += 1.0 / (1.0 + std::fabs(std::log(Aspect(cell) / Aspect(m_rois[k]))));
+        aspect += ShapeCloseness(Aspect(cell), Aspect(m_rois[k]), Aspect(WholePhoto(m_units[k])));
         for (const Rect& face : m_faces[k]) {
             // Each face weighs by its share of its own photo, whatever the photo's resolution.
             const double weight = Area(face) / photoArea;
@@ -181,17 +226,11 @@ TIVLayoutScore::Terms TIVLayoutScore::TIVScore(const std::vector<Rect>& cells,
 }
 
 std::vector<int> TIVLayoutScore::TIVAspectAssignment(const std::vector<Rect>& cells) const {
-    std::vector<int> photos(m_rois.size());
-    std::iota(photos.begin(), photos.end(), 0);
-    std::vector<int> order(cells.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(photos.begin(), photos.end(),
-                     [&](int a, int b) { return Aspect(m_rois[a]) < Aspect(m_rois[b]); });
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return Aspect(cells[a]) < Aspect(cells[b]); });
-    std::vector<int> cellOfPhoto(photos.size());
-    for (size_t k = 0; k < photos.size() && k < order.size(); ++k) cellOfPhoto[photos[k]] = order[k];
-    return cellOfPhoto;
+    return PairByShape(RoiShapes(), cells);
+}
+
+std::vector<int> TIVLayoutScore::TIVPhotoAspectAssignment(const std::vector<Rect>& cells) const {
+    return PairByShape(PhotoShapes(), cells);
 }
 
 std::vector<int> TIVLayoutScore::TIVEngineAssignment(const std::vector<Rect>& cells, int tallCells,

@@ -19,7 +19,7 @@ public:
     struct Terms {
         double faces;    // face area shown whole (partly credited when cut), over all faces
         double share;    // mean share of each photo's pixels shown
-        double aspect;   // mean closeness of each cell's shape to its photo's ROI
+        double aspect;   // mean closeness of each cell's shape to those from its ROI's to its photo's
         double total;    // the weighted sum; faces weigh most
     };
 
@@ -34,11 +34,16 @@ public:
     bool TIVIsPredictable() const;
     // Each photo's ROI width / height.
     std::vector<float> TIVAspects() const;
+    // Each whole photo's width / height.
+    std::vector<float> TIVPhotoAspects() const;
 
     // cellOfPhoto[k] is the position in `cells` of photo k's cell.
     Terms TIVScore(const std::vector<TIVImgWindowDimension>& cells, const std::vector<int>& cellOfPhoto);
     // Photos and cells paired in the order of their shapes, tallest with tallest.
     std::vector<int> TIVAspectAssignment(const std::vector<TIVImgWindowDimension>& cells) const;
+    // The same by the whole photos' shapes: a ROI framed around the faces found
+    // may be far narrower or wider than the photo around it.
+    std::vector<int> TIVPhotoAspectAssignment(const std::vector<TIVImgWindowDimension>& cells) const;
     // The pairing the engine's cell assignment makes with that many tall and
     // wide cells; empty when it refuses.
     std::vector<int> TIVEngineAssignment(const std::vector<TIVImgWindowDimension>& cells, int tallCells,
@@ -49,6 +54,9 @@ public:
     TIVImgWindowDimension TIVShownRegion(int photo, const TIVImgWindowDimension& cell);
 
 private:
+    std::vector<double> RoiShapes() const;     // each photo's ROI width / height
+    std::vector<double> PhotoShapes() const;   // each whole photo's width / height
+
     TIVROISelector m_selector;
     TIVCollectionUtility* m_pScratch;          // the copies, owned, in a list the assignment may sort
     std::vector<TIVImageInfoUnit*> m_units;    // the same copies in photo order

@@ -94,6 +94,13 @@ std::unique_ptr<TIVConfig> Config(int images, int width, int height) {
 Photo CloseUp() { return {450, 600, MakeRect(0, 0, 450, 600), {MakeRect(120, 130, 200, 220)}}; }
 Photo Building() { return {450, 600, MakeRect(0, 0, 450, 600), {}}; }
 Photo SquareCloseUp() { return {600, 600, MakeRect(0, 0, 600, 600), {MakeRect(200, 150, 200, 220)}}; }
+// Four people side by side in a 4:3 photo, of whom the detector found the
+// second from the right only: the ROI is a tall crop around that face.
+Photo GroupWithOneFaceFound() {
+    return {1920, 1440, MakeRect(760, 0, 680, 1440), {MakeRect(940, 200, 220, 220)}};
+}
+const Rect kFacesMissed[] = {MakeRect(250, 210, 190, 190), MakeRect(660, 90, 180, 180),
+                             MakeRect(1280, 170, 170, 200)};
 
 std::vector<Box> Boxes(const std::vector<Rect>& cells) {
     std::vector<Box> boxes;
@@ -126,15 +133,19 @@ std::string TilingProblems(const std::vector<Box>& cells, int width, int height)
 
 TEST(FaceAwareLayout, EveryCandidateTilesTheCanvasWithOneCellPerPhoto) {
     const float shapes[] = {0.75f, 1.0f, 1.5f, 0.56f, 1.33f, 0.8f, 2.2f, 0.45f, 1.1f};
+    // The whole photos around those ROIs.
+    const float photoShapes[] = {1.33f, 1.0f, 1.5f, 0.75f, 1.5f, 1.33f, 2.2f, 0.75f, 1.33f};
     const struct {
         int width, height;
     } canvases[] = {{1080, 1920}, {1920, 1080}, {1000, 1000}, {333, 777}, {1601, 899}};
     for (const auto& canvas : canvases) {
         for (int images = 1; images <= 9; ++images) {
             std::vector<float> aspects(shapes, shapes + images);
+            std::vector<float> photoAspects(photoShapes, photoShapes + images);
             std::unique_ptr<TIVConfig> config = Config(images, canvas.width, canvas.height);
             const std::vector<TIVLayoutCandidate> candidates =
-                TIVLayoutCandidates(config.get(), canvas.width, canvas.height).TIVBuild(aspects, 0, 0);
+                TIVLayoutCandidates(config.get(), canvas.width, canvas.height)
+                    .TIVBuild(aspects, photoAspects, 0, 0);
             int lines = 0;
             for (const TIVLayoutCandidate& candidate : candidates) {
                 SCOPED_TRACE(testing::Message() << canvas.width << "x" << canvas.height << " images " << images
@@ -170,6 +181,55 @@ TEST(FaceAwareLayout, TheChosenLayoutShowsTheFacesThatStripsCut) {
     const TIVLayoutScore::Terms terms = score.TIVScore(choice.candidate.cells, choice.cellOfPhoto);
     EXPECT_DOUBLE_EQ(terms.faces, 1.0);
     EXPECT_DOUBLE_EQ(terms.total, choice.score);
+}
+
+// The shape term measures a cell against the shapes from the ROI's to the
+// whole photo's: the fitting fills all of those with the ROI whole.
+TEST(FaceAwareLayout, CellsBetweenTheRoisShapeAndThePhotosCostNothingInShape) {
+    Model model({GroupWithOneFaceFound()});
+    std::unique_ptr<TIVConfig> config = Config(1, 1080, 1920);
+    TIVLayoutScore score(config.get(), model.info.m_pImgInfoList);
+    const struct {
+        Rect cell;
+        bool close;   // within the range, so the term is 1
+    } cases[] = {
+        {MakeRect(0, 0, 472, 1000), true},     // the ROI's shape
+        {MakeRect(0, 0, 1000, 1000), true},    // between the two
+        {MakeRect(0, 0, 1333, 1000), true},    // the photo's shape
+        {MakeRect(0, 0, 300, 1000), false},    // narrower than the ROI
+        {MakeRect(0, 0, 2500, 1000), false},   // wider than the photo
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cell.width << "x" << c.cell.height);
+        const double aspect = score.TIVScore({c.cell}, {0}).aspect;
+        if (c.close) {
+            EXPECT_NEAR(aspect, 1.0, 1e-3);
+        } else {
+            EXPECT_LT(aspect, 0.8);
+        }
+    }
+}
+
+// A group photo with one face found among close-ups gets a cell near its own
+// shape, which shows the faces the detector missed as well.
+TEST(FaceAwareLayout, APhotoWhoseRoiFramesTheFacesFoundKeepsTheOnesMissed) {
+    const struct {
+        int width, height;
+    } canvases[] = {{1080, 1920}, {1920, 1080}, {1080, 1080}};
+    for (const auto& canvas : canvases) {
+        SCOPED_TRACE(testing::Message() << canvas.width << "x" << canvas.height);
+        Model model({CloseUp(), GroupWithOneFaceFound(), SquareCloseUp(), CloseUp()});
+        std::unique_ptr<TIVConfig> config = Config(4, canvas.width, canvas.height);
+        const TIVFaceAwareLayout::Choice choice = TIVFaceAwareLayout(config.get()).TIVChoose(&model.info);
+        ASSERT_EQ(choice.cellOfPhoto.size(), 4u);
+        TIVLayoutScore score(config.get(), model.info.m_pImgInfoList);
+        EXPECT_DOUBLE_EQ(score.TIVScore(choice.candidate.cells, choice.cellOfPhoto).faces, 1.0);
+        const Rect shown = score.TIVShownRegion(1, choice.candidate.cells[choice.cellOfPhoto[1]]);
+        for (const Rect& face : kFacesMissed) {
+            EXPECT_LE(shown.x_pos, face.x_pos) << "face at " << face.x_pos;
+            EXPECT_GE(shown.x_pos + shown.width, face.x_pos + face.width) << "face at " << face.x_pos;
+        }
+    }
 }
 
 TEST(FaceAwareLayout, EveryImageGetsItsCellAndTheSamePhotosTheSameLayout) {
