@@ -13,6 +13,7 @@
 #include "FakeHost.h"
 #include "LogCapture.h"
 #include "NativeResponseHost.h"
+#include "WorkerEnd.h"
 #include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
@@ -112,6 +113,8 @@ TEST_F(EditQueue, EditsPostedBackToBackAreEachAnsweredAndEndAsWhenMadeOneAtATime
     EXPECT_FALSE(log.ContainsFragment("NeighborHoodTable is empty"));
     EXPECT_EQ(backToBack.End(), 1);
     EXPECT_EQ(oneAtATime.End(), 1);
+    // The workers log their last line after answering 3: the capture waits for it.
+    EXPECT_TRUE(WaitForEndedWorkers(log, 2));
 }
 
 TEST_F(EditQueue, EditsPostedDuringTheCreationWaitForItAndADeInitWaitsForTheEdits) {
