@@ -24,6 +24,7 @@
 #include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
+#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "host/TIVNativeHost.h"
 
@@ -144,9 +145,11 @@ struct SweepRun {
     int width, height, count;
     bool faces, blending;
     e_TIVBufferPixelFormat format = TIV_PIXEL_FORMAT_ARGB8888;
+    int layout = TIV_LAYOUT_GRID;
     std::string Name() const {
         return std::to_string(width) + "x" + std::to_string(height) + " " + std::to_string(count) + " photos" +
-               (faces ? ", faces" : "") + (blending ? ", blending" : "") + " format " + std::to_string(format);
+               (faces ? ", faces" : "") + (blending ? ", blending" : "") + " format " + std::to_string(format) +
+               (layout == TIV_LAYOUT_FACES ? ", face-aware layout" : "");
     }
 };
 
@@ -272,6 +275,21 @@ protected:
         }
     }
 
+    // Makes the collage of `run` and checks it; the kept faces checked.
+    int CreateAndCheck(const SweepRun& run) {
+        NativeResponseHost collage;
+        TIVConfig* config = NewCollageConfig(RequestFor(run));
+        config->SetConfig(TIV_CONFIG_LAYOUT_MODE, run.layout);
+        EXPECT_EQ(collage.Create(config), 1) << run.Name();
+        NativeResponseHost::Answer answer = collage.WaitForAnswer();
+        EXPECT_EQ(answer.code, TIV_RESPONSE_CREATE_COLLAGE_DONE) << run.Name();
+        const int kept = answer.code == TIV_RESPONSE_CREATE_COLLAGE_DONE
+                             ? CheckCollage(run, *collage.Canvas(), answer.placements.get(), "")
+                             : 0;
+        EXPECT_EQ(collage.End(), 1);
+        return kept;
+    }
+
     CollageRequest RequestFor(const SweepRun& run) const {
         CollageRequest request({});
         const std::vector<SamplePhoto>& photos = Photos();
@@ -299,17 +317,14 @@ TEST_F(QualitySweep, EveryPhotoAtOneScaleAndEveryKeptFaceWholeAndUnveiled) {
     for (const auto& size : kCanvases)
         for (int count = 2; count <= 9; ++count)
             for (bool faces : {false, true})
-                for (bool blending : {false, true}) {
-                    const SweepRun run{size[0], size[1], count, faces, blending};
-                    NativeResponseHost collage;
-                    ASSERT_EQ(collage.Create(NewCollageConfig(RequestFor(run))), 1) << run.Name();
-                    NativeResponseHost::Answer answer = collage.WaitForAnswer();
-                    ASSERT_EQ(answer.code, TIV_RESPONSE_CREATE_COLLAGE_DONE) << run.Name();
-                    kept += CheckCollage(run, *collage.Canvas(), answer.placements.get(), "");
-                    EXPECT_EQ(collage.End(), 1);
-                }
-    EXPECT_GT(kept, 50);   // faces were found and kept, the grey photo's among them
-    std::printf("%d collages, %d kept faces checked pixel by pixel\n", static_cast<int>(std::size(kCanvases)) * 8 * 4,
+                for (bool blending : {false, true})
+                    for (int layout : {TIV_LAYOUT_GRID, TIV_LAYOUT_FACES}) {
+                        SweepRun run{size[0], size[1], count, faces, blending};
+                        run.layout = layout;
+                        kept += CreateAndCheck(run);
+                    }
+    EXPECT_GT(kept, 100);   // faces were found and kept, the grey photo's among them
+    std::printf("%d collages, %d kept faces checked pixel by pixel\n", static_cast<int>(std::size(kCanvases)) * 8 * 8,
                 kept);
 }
 
@@ -357,12 +372,7 @@ TEST_F(QualitySweep, KeptFacesStayWholeInRgb565AndYuv420p) {
             for (int count : {4, 7}) {
                 SweepRun run{size[0], size[1], count, true, true};
                 run.format = format;
-                NativeResponseHost collage;
-                ASSERT_EQ(collage.Create(NewCollageConfig(RequestFor(run))), 1) << run.Name();
-                NativeResponseHost::Answer answer = collage.WaitForAnswer();
-                ASSERT_EQ(answer.code, TIV_RESPONSE_CREATE_COLLAGE_DONE) << run.Name();
-                kept += CheckCollage(run, *collage.Canvas(), answer.placements.get(), "");
-                EXPECT_EQ(collage.End(), 1);
+                kept += CreateAndCheck(run);
             }
     EXPECT_GT(kept, 10);
 }
