@@ -215,6 +215,8 @@ bool StudioSession::Publish() {
     m_previewWidth = size.width;
     m_previewHeight = size.height;
     m_paths = std::move(paths);
+    // Its idle time starts when the collage is shown, however long making it took.
+    m_used = std::chrono::steady_clock::now();
     // An edit not yet committed is already the newest state.
     m_undo = m_position + (m_uncommitted ? 1 : 0);
     m_redo = m_uncommitted ? 0 : m_states.size() - 1 - m_position;

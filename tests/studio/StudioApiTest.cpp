@@ -70,7 +70,7 @@ protected:
 
     json MakeReady(const json& extra = json::object()) {
         const json status = studio.Make(ids, extra);
-        EXPECT_EQ(status["state"], "ready") << status.dump();
+        EXPECT_EQ(status.value("state", ""), "ready") << status.dump();
         return status;
     }
 
@@ -163,7 +163,7 @@ TEST_F(StudioApi, EditsTheOpenCollageAndUndoesAndRedoesEveryEdit) {
 TEST_F(StudioApi, ReplacesAddsAndDeletesPhotos) {
     const std::vector<std::string> four(ids.begin(), ids.begin() + 4);
     const json first = studio.Make(four);
-    ASSERT_EQ(first["state"], "ready");
+    ASSERT_EQ(first.value("state", ""), "ready");
     const std::string id = first["id"];
     const json replaced = json::parse(Edit(studio, id, {{"op", "replace"}, {"i", 1}, {"photo", ids[4]}}));
     EXPECT_EQ(Records(replaced)[1]["path"], kStudioSamples[4]);
@@ -191,7 +191,7 @@ TEST_F(StudioApi, DownloadsFilesThatPlexaAndTheStudioOpenAgain) {
         const StudioReply opened = studio.Upload("/api/open", "file", {{"collage", Download(id, format)}});
         ASSERT_EQ(opened.status, 202) << opened.body;
         reopened = studio.AwaitReady(opened.Json()["id"]);
-        ASSERT_EQ(reopened["state"], "ready") << format << " " << reopened.dump();
+        ASSERT_EQ(reopened.value("state", ""), "ready") << format << " " << reopened.dump();
         for (size_t i = 0; i < Records(edited).size(); ++i)   // an opened file's faces are not searched again
             for (const char* key : {"path", "image", "cell", "roi", "faces"})
                 EXPECT_EQ(Records(reopened)[i][key], Records(edited)[i][key]) << format << " " << i << " " << key;
@@ -258,7 +258,7 @@ TEST_F(StudioApi, RefusesBadRequestsWithAMessage) {
     const StudioReply plain = studio.Upload("/api/open", "file", {{"x.jpg", FileBytes(kPhotos + "/messi5.jpg")}});
     ASSERT_EQ(plain.status, 202);
     const json refused = studio.AwaitReady(plain.Json()["id"]);
-    EXPECT_EQ(refused["state"], "failed");
+    EXPECT_EQ(refused.value("state", ""), "failed");
     EXPECT_FALSE(refused["error"].get<std::string>().empty());
     // The collage is untouched by all of it.
     EXPECT_EQ(Placement(studio.Get(c).Json()), Placement(status));
@@ -269,7 +269,7 @@ TEST_F(StudioApi, AnswersConcurrentRequestsAndMakesCollagesOneAtATime) {
     const std::string id = first["id"];
     const StudioReply second = studio.Post("/api/collages", json({{"photos", ids}}).dump());
     const StudioReply third = studio.Post("/api/collages", json({{"photos", ids}}).dump());
-    EXPECT_EQ(third.Json()["state"], "waiting");   // the second is being made
+    EXPECT_EQ(third.Json().value("state", ""), "waiting");   // the second is being made
     std::atomic<int> answered{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
@@ -283,8 +283,8 @@ TEST_F(StudioApi, AnswersConcurrentRequestsAndMakesCollagesOneAtATime) {
     const json edited = studio.Get("/api/collages/" + id).Json();
     EXPECT_EQ(edited["undo"], 3);
     EXPECT_EQ(Records(edited)[0]["path"], Records(first)[2]["path"]);   // three swaps of the same pair
-    EXPECT_EQ(studio.AwaitReady(second.Json()["id"])["state"], "ready");
-    EXPECT_EQ(studio.AwaitReady(third.Json()["id"])["state"], "ready");
+    EXPECT_EQ(studio.AwaitReady(second.Json()["id"]).value("state", ""), "ready");
+    EXPECT_EQ(studio.AwaitReady(third.Json()["id"]).value("state", ""), "ready");
 }
 
 TEST_F(StudioApi, StoresUploadsUnderGeneratedNamesInAPrivateFolderRemovedOnStop) {
@@ -330,7 +330,7 @@ TEST(StudioIdle, ClosesCollagesIdleForTheIdleTimeAndRemovesTheirFiles) {
     StudioClient studio(config);
     ASSERT_TRUE(studio.Started());
     const json status = studio.Make(studio.UploadSamples({"messi5.jpg", "fruits.jpg"}));
-    ASSERT_EQ(status["state"], "ready");
+    ASSERT_EQ(status.value("state", ""), "ready");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_EQ(studio.Get("/api/collages/" + std::string(status["id"])).status, 404);
     const ProcessResult listing = RunProcess("/bin/ls", {"-A", studio.Server().PrivateFolder()});
@@ -372,14 +372,14 @@ TEST(StudioFolderApi, ReopensACollageOfTheToolWhosePhotosLieInTheFolder) {
     {
         StudioClient elsewhere;
         const StudioReply opened = elsewhere.Upload("/api/open", "file", {{"c.jpg", FileBytes(out)}});
-        EXPECT_EQ(elsewhere.AwaitReady(opened.Json()["id"])["state"], "failed");
+        EXPECT_EQ(elsewhere.AwaitReady(opened.Json()["id"]).value("state", ""), "failed");
     }
     StudioConfig config;
     config.folder = kPhotos;
     StudioClient studio(config);
     const StudioReply opened = studio.Upload("/api/open", "file", {{"c.jpg", FileBytes(out)}});
     const json status = studio.AwaitReady(opened.Json()["id"]);
-    ASSERT_EQ(status["state"], "ready") << status.dump();
+    ASSERT_EQ(status.value("state", ""), "ready") << status.dump();
     EXPECT_EQ(Records(status).size(), 3u);
     EXPECT_EQ(Records(status)[0]["path"].get<std::string>().find('/'), std::string::npos);
     std::remove(out.c_str());

@@ -80,7 +80,8 @@ nlohmann::json StudioClient::Make(const std::vector<std::string>& photos, const 
 nlohmann::json StudioClient::AwaitReady(const std::string& id) {
     for (int attempt = 0; attempt < 1200; ++attempt) {
         const nlohmann::json status = Get("/api/collages/" + id).Json();
-        if (!status.is_object() || (status["state"] != "waiting" && status["state"] != "making")) return status;
+        const std::string state = status.is_object() ? status.value("state", "") : "";
+        if (state != "waiting" && state != "making") return status;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return nullptr;
