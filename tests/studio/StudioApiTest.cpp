@@ -326,12 +326,14 @@ TEST(StudioLimits, HoldsEveryUploadToItsSizeTotalAndCountAndChecksItDecodes) {
 
 TEST(StudioIdle, ClosesCollagesIdleForTheIdleTimeAndRemovesTheirFiles) {
     StudioConfig config;
-    config.idle = std::chrono::milliseconds(400);
+    // Long enough that uploads and making, slow under the sanitizers on a busy
+    // machine, are not idle before the collage is shown.
+    config.idle = std::chrono::milliseconds(2500);
     StudioClient studio(config);
     ASSERT_TRUE(studio.Started());
     const json status = studio.Make(studio.UploadSamples({"messi5.jpg", "fruits.jpg"}));
-    ASSERT_EQ(status.value("state", ""), "ready");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_EQ(status.value("state", ""), "ready") << status.dump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(6000));
     EXPECT_EQ(studio.Get("/api/collages/" + std::string(status["id"])).status, 404);
     const ProcessResult listing = RunProcess("/bin/ls", {"-A", studio.Server().PrivateFolder()});
     EXPECT_EQ(listing.out, "");
