@@ -122,7 +122,7 @@ TEST(SelectRoi, EdgeSearchesGoRoundRobinToFourWorkersThatAreAllJoined) {
 
     ASSERT_EQ(selector.SelectROI(&model.info), 1);
 
-    EXPECT_EQ(ThreadCountSettlingAt(threadsBefore), threadsBefore);
+    EXPECT_LE(ThreadCountSettlingAt(threadsBefore), threadsBefore);
     EXPECT_EQ(TIVROISelector::gRemainingFDCount.load(), 0);
     std::map<std::string, std::thread::id> threads = log.ResultThreads();
     ASSERT_EQ(threads.size(), 5u);
@@ -268,7 +268,7 @@ TEST(SelectRoi, AWorkerThatCannotStartFailsTheSelectionWithoutLeavingThreads) {
     const int result = selector.SelectROI(&model.info);
     RefuseThreadStartsAfter(-1);
     EXPECT_EQ(result, -2);
-    EXPECT_EQ(ThreadCountSettlingAt(threadsBefore), threadsBefore);
+    EXPECT_LE(ThreadCountSettlingAt(threadsBefore), threadsBefore);
     EXPECT_EQ(TIVROISelector::gRemainingFDCount.load(), 0);
     EXPECT_EQ(model.Image(0)->m_pFinalROIDimension, nullptr);
 }

@@ -55,7 +55,16 @@ int ThreadCount() {
 
 int SettledThreadCount() {
     std::thread([] {}).join();
-    return ThreadCount();
+    // The joined thread may still be counted (under qemu-user for a while):
+    // the count is settled once it has not fallen for five reads in a row.
+    int count = ThreadCount();
+    for (int steady = 0, wait = 0; steady < 5 && wait < 200; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int now = ThreadCount();
+        steady = now < count ? 0 : steady + 1;
+        count = now < count ? now : count;
+    }
+    return count;
 }
 
 int ThreadCountSettlingAt(int expected) {

@@ -12,7 +12,8 @@ void RefuseThreadStartsAfter(int successes);
 int ThreadCount();
 // The same once the process has started and joined a thread of its own: a
 // sanitizer runtime starts its helper thread with the process's first thread,
-// which would otherwise show up as a thread left behind.
+// which would otherwise show up as a thread left behind. Waits for that joined
+// thread to leave the count too.
 int SettledThreadCount();
 // The thread count once joined threads have left: under qemu-user a joined
 // thread is still counted for a moment, until the emulator's own thread under
