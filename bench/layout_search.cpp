@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "layout/TIVFaceAwareLayout.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 
 namespace {
 
@@ -32,12 +32,7 @@ TIVCollectionUtility* NewList() {
 }
 
 TIVImgWindowDimension* NewRect(int x, int y, int width, int height) {
-    TIVImgWindowDimension* r = new TIVImgWindowDimension();
-    r->x_pos = x;
-    r->y_pos = y;
-    r->width = width;
-    r->height = height;
-    return r;
+    return new TIVImgWindowDimension(TIVMakeRect(x, y, width, height));
 }
 
 // Photo k: 4000 x 3000, 3000 x 4000 or 3000 x 3000 in turn; all but every

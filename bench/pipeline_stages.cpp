@@ -13,8 +13,8 @@
 #include "BenchCollage.h"
 #include "BenchPhotoSet.h"
 #include "collage/TIVController.h"
-#include "core/TIVConfig.h"
 #include "host/TIVNativeHost.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

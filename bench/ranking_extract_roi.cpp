@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageInfoUnit.h"
 #include "ranking/TIVImgRankerEdgeFilter.h"
 
 namespace {

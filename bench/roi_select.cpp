@@ -12,19 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
+#include "BenchPhotos.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVStringUtility.h"
 #include "host/TIVNativeHost.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "pixel/TIVHostServices.h"
 #include "ranking/TIVImgRankerEdgeFilter.h"
 #include "roi/TIVROISelector.h"
-#include "BenchPhotos.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "stitching/TIVImageStitching.h"
 
 namespace {
@@ -79,7 +79,6 @@ public:
         m_config.SetConfig(TIV_CONFIG_PIXEL_FORMAT, TIV_PIXEL_FORMAT_ARGB8888);
         m_config.SetConfig(TIV_CONFIG_STITCHING, 1);
         m_config.SetConfig(TIV_CONFIG_OUTPUT_BUFFER, reinterpret_cast<intptr_t>(&m_canvas));
-        m_info.m_pController = &m_controller;
         m_info.m_pImgInfoList = new TIVCollectionUtility();
         m_info.m_pImgInfoList->TIVConstruct();
         for (int k = 0; k < kColumns * kRows; ++k) {
@@ -111,7 +110,7 @@ public:
 
     int Stitch() {
         TIVImageStitching stitcher(&m_config);
-        return stitcher.TIVStitchROI(&m_info);
+        return stitcher.TIVStitchROI(&m_info, nullptr, -1);
     }
 
     int CanvasBytes() const { return m_canvas.GetBufferSize(); }

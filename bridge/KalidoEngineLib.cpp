@@ -12,11 +12,11 @@
 #include "bridge/TIVJniHostServices.h"
 #include "bridge/TIVResponseImpl.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
 #include "engine/TIVEngineIntf.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

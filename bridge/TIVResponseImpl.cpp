@@ -1,12 +1,12 @@
 #include "bridge/TIVResponseImpl.h"
 
 #include "bridge/TIVJniContext.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "engine/TIVEngineIntf.h"
+#include "model/TIVConfig.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/Obj.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
 
 class TIVBuffer;
 class TIVCollectionUtility;

@@ -2,10 +2,10 @@
 
 #include "cli/CollageRun.h"
 #include "cli/JsonWriter.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
+#include "model/TivROIInfo.h"
 #include "pixel/TIVMediaUtility.h"
 
 namespace {

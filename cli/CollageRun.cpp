@@ -12,12 +12,12 @@
 #include "cli/TemporaryFile.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
+#include "core/TIVResponse.h"
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
 #include "engine/TIVEngineIntf.h"
-#include "engine/TIVResponse.h"
 #include "host/TIVImageWriter.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/TIVBuffer.h"
-#include "core/TIVConfig.h"
 #include "engine/TIVEngineIntf.h"
+#include "model/TIVConfig.h"
 
 struct PlexaOptions {
     std::string command;               // create, demo, info, swap, pan, zoom, replace, add, delete, help

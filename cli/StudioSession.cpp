@@ -11,11 +11,11 @@
 #include "cli/CollageRun.h"
 #include "cli/StudioFolder.h"
 #include "cli/StudioPhotos.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "host/TIVJpegCodec.h"
 #include "host/TIVPngCodec.h"
+#include "model/TivROIInfo.h"
 
 using nlohmann::json;
 

@@ -1,13 +1,13 @@
 #include "collage/TIVController.h"
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
 #include "ranking/TIVImgRanker.h"
 #include "roi/TIVROISelector.h"
 #include "stitching/TIVImageStitching.h"
@@ -61,7 +61,6 @@ int TIVController::DoDeInitCollage() {
     return 1;
 }
 
-void TIVController::UpdateToApplication() {}
 
 TIVConfig* TIVController::GetConfig() { return m_pTIVConfig; }
 

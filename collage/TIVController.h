@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Obj.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
 
 class TIVBuffer;
 class TIVCollectionUtility;
@@ -37,7 +37,6 @@ public:
     // One placement record per image, in image-list order; owned by the caller.
     TIVCollectionUtility* CreatePlacementInfoList(TIVImageAnalysisInfo* info);
     int DoDeInitCollage();        // releases everything; safe to call again
-    void UpdateToApplication();   // progress hook of the stages; reports nothing
 
     TIVConfig* GetConfig();
     TIVROIPlacement* GetRoiPlacementObject();

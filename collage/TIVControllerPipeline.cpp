@@ -1,13 +1,8 @@
 // The creation stages of the controller, in the order the worker runs them.
 #include "collage/TIVController.h"
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVString.h"
@@ -15,6 +10,11 @@
 #include "core/TIVTimeUtility.h"
 #include "core/TivInteger.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TivROIInfo.h"
 #include "ranking/TIVImgRanker.h"
 #include "roi/TIVROISelector.h"
 #include "stitching/TIVImageStitching.h"
@@ -55,14 +55,13 @@ int TIVController::DoCreateCollage() {
     m_pImgRanker->ImgRankerInit(m_pTIVConfig);
     m_pImgAnalysisInfo = new TIVImageAnalysisInfo();
     m_pImgAnalysisInfo->SetNumImgtoProcess(count);
-    m_pImgAnalysisInfo->m_pController = this;
     m_pImgAnalysisInfo->m_pImgInfoList = NewList();
     // Inserted at the front from the last file down, so the list ends in file-list order.
     for (int i = count - 1; i >= 0; --i)
         m_pImgAnalysisInfo->m_pImgInfoList->TIVInsertItem(
             NewImageRecord(PathOf(files, i), AngleOf(angles, i)), 0);
     TIVDebugMsgFlow("Profiling: Ranker Start");
-    const int ranked = m_pImgRanker->RankImages(m_pImgAnalysisInfo);
+    const int ranked = m_pImgRanker->RankImages(m_pImgAnalysisInfo, m_pHostContext);
     TIVDebugMsgFlow("Profiling: Ranker end");
     m_pImgRanker->ImgRankerDeInit();
     _RemoveNonSelectedImages(m_pImgAnalysisInfo);
@@ -108,7 +107,8 @@ int TIVController::DoRoiPlacement(TIVImageAnalysisInfo* info) {
     int result = m_pRoiPlacement->TIVRoiPlacementDoProcess(info);
     if (result != 1) {
         TIVDebugMsgException("DoRoiPlacement:TIVROIPlacementDoProcess failed %d", result);
-    } else if ((result = m_pRoiSelector->TIVContentBasedCellAssignment(info)) != 1) {
+    } else if ((result = m_pRoiSelector->TIVContentBasedCellAssignment(info, m_pRoiPlacement->m_nVCellCount,
+                                                                       m_pRoiPlacement->m_nHCellCount)) != 1) {
         TIVDebugMsgException("DoRoiPlacement:TIVContentBasedCellAssignment failed %d", result);
     } else {
         m_pRoiSelector->TIVROIModifyRoiBasedOnCellStage2(info);
@@ -133,7 +133,7 @@ int TIVController::DoRoiStitching(TIVImageAnalysisInfo* info) {
         delete m_pImageStitching;
     }
     m_pImageStitching = new TIVImageStitching(m_pTIVConfig);
-    const int result = m_pImageStitching->TIVStitchROI(info);
+    const int result = m_pImageStitching->TIVStitchROI(info, m_pHostContext, m_nPasteLastIndex);
     m_nPasteLastIndex = -1;
     __DoCroppedRectangleCleanUp(info);
     TIVDebugMsgFlow("Profiling: Stitching end");

@@ -5,12 +5,12 @@
 
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVCollageInfoWriter.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
 #include "pixel/TIVMediaUtility.h"
 #include "roi/TIVROISelector.h"
 
@@ -30,7 +30,6 @@ int TIVController::DoLoadRoiInfo(const char* path) {
     if (result != 1) return result;
     m_pTIVConfig = reader.TakeConfig();
     m_pImgAnalysisInfo = reader.TakeModel();
-    m_pImgAnalysisInfo->m_pController = this;
     m_pRoiSelector = new TIVROISelector(m_pTIVConfig);
     TIVDebugMsgFlow("DoLoadRoiInfo exit");
     return 1;

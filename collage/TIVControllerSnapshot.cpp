@@ -3,14 +3,14 @@
 // placement run.
 #include "collage/TIVController.h"
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVStringUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
 
 TIVCollectionUtility* TIVController::NewList() {
     TIVCollectionUtility* list = new TIVCollectionUtility();
@@ -61,8 +61,8 @@ bool TIVController::IsEditable(TIVImageAnalysisInfo* info, int index) const {
 }
 
 void TIVController::SortIntoCells(TIVImageAnalysisInfo* info) {
-    info->m_pImgInfoList->TIVSortList(TIV_SORT_IMG_INFO);
-    info->m_pCellList->TIVSortList(TIV_SORT_CELL_COORDINATE);
+    info->m_pImgInfoList->TIVSortList(TIVImageInfoUnit::ImgInfoComparator);
+    info->m_pCellList->TIVSortList(TIVImgWindowDimension::TIVCellCoordinateComparator);
 }
 
 void TIVController::CopyRectangle(TIVImgWindowDimension*& target, const TIVImgWindowDimension* source) {

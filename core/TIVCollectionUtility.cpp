@@ -2,104 +2,16 @@
 
 #include <cstddef>
 
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
-#include "core/TIVStringUtility.h"
-#include "ranking/TIVImgRankerDateTimeData.h"
-#include "stitching/TIVRoiNeighbourInfoNode.h"
 
 namespace {
 
 using ObjList = std::list<Obj*>;
-typedef bool (*Comparator)(Obj* a, Obj* b);
-
-const TIVImageInfoUnit* AsImage(Obj* o) { return static_cast<const TIVImageInfoUnit*>(o); }
-const TIVImgWindowDimension* AsRect(Obj* o) { return static_cast<const TIVImgWindowDimension*>(o); }
-
-// Each comparator answers whether `a` (the item being placed) goes ahead of `b`.
-
-bool ImgInfoComparator(Obj* a, Obj* b) {
-    const TIVImgWindowDimension* ca = AsImage(a)->m_pFixedCellDimension;
-    const TIVImgWindowDimension* cb = AsImage(b)->m_pFixedCellDimension;
-    if (!ca || !cb) return false;
-    return ca->y_pos < cb->y_pos || (ca->y_pos == cb->y_pos && ca->x_pos < cb->x_pos);
-}
-
-bool neightbourDirectionComparer(Obj* a, Obj* b) {
-    return static_cast<TIVRoiNeighbourInfoNode*>(a)->dir > static_cast<TIVRoiNeighbourInfoNode*>(b)->dir;
-}
-
-bool TIVObjectComparer(Obj* a, Obj* b) {
-    const TIVImgRankerImageInfo* ra = AsImage(a)->m_pRankerInfo;
-    const TIVImgRankerImageInfo* rb = AsImage(b)->m_pRankerInfo;
-    return ra && rb && ra->m_nFaceScore > rb->m_nFaceScore;
-}
-
-// Places a ahead of b for any two different texts: no ordering, so the result
-// depends on the merge pattern below, which the preference filter relies on.
-bool TIVDateTimeComparer(Obj* a, Obj* b) {
-    return TIVStringUtility::TIVStrcmp(static_cast<TIVImgRankerDateTimeData*>(a)->m_pDateTime,
-                                       static_cast<TIVImgRankerDateTimeData*>(b)->m_pDateTime) != 0;
-}
-
-bool TIVStage1Sort(Obj* a, Obj* b) {
-    const TIVImgRankerImageInfo* ra = AsImage(a)->m_pRankerInfo;
-    const TIVImgRankerImageInfo* rb = AsImage(b)->m_pRankerInfo;
-    return ra && rb && ra->m_nPrefRank > rb->m_nPrefRank;
-}
-
-bool TIVContrastComparer(Obj* a, Obj* b) {
-    const TIVImgRankerImageInfo* ra = AsImage(a)->m_pRankerInfo;
-    const TIVImgRankerImageInfo* rb = AsImage(b)->m_pRankerInfo;
-    return ra && rb && ra->m_fEdgeDensity > rb->m_fEdgeDensity;
-}
-
-bool MergedRectComparator(Obj* a, Obj* b) {
-    if (!a || !b) return false;
-    const float ka = static_cast<float>(AsRect(a)->width) / static_cast<float>(AsRect(a)->height);
-    const float kb = static_cast<float>(AsRect(b)->width) / static_cast<float>(AsRect(b)->height);
-    return ka < kb;
-}
-
-bool TIVROISelectorMergedRectComparator(Obj* a, Obj* b) {
-    return AsImage(a)->m_fRoiAspectRatio < AsImage(b)->m_fRoiAspectRatio;
-}
-
-bool TIVAspectRatioComparer(Obj* a, Obj* b) {
-    return AsImage(a)->m_fRoiAspectRatio > AsImage(b)->m_fRoiAspectRatio;
-}
-
-// Raster order of cells; both keys use the canvas width of the item being
-// placed, and equal keys place the later item first (<=).
-bool TIVCellCoordinateComparator(Obj* a, Obj* b) {
-    const long long canvasWidth = AsRect(a)->canvas_width;
-    const long long ka = AsRect(a)->y_pos * canvasWidth + AsRect(a)->x_pos;
-    const long long kb = AsRect(b)->y_pos * canvasWidth + AsRect(b)->x_pos;
-    return ka <= kb;
-}
-
-// The comparator of a sort order; null for the orders that leave a list alone.
-Comparator ComparatorFor(e_comparatorType type) {
-    switch (type) {
-        case TIV_SORT_IMG_INFO: return ImgInfoComparator;
-        case TIV_SORT_NEIGHBOUR_DIRECTION: return neightbourDirectionComparer;
-        case TIV_SORT_OBJECT: return TIVObjectComparer;
-        case TIV_SORT_DATE_TIME: return TIVDateTimeComparer;
-        case TIV_SORT_STAGE1: return TIVStage1Sort;
-        case TIV_SORT_CONTRAST: return TIVContrastComparer;
-        case TIV_SORT_MERGED_RECT: return MergedRectComparator;
-        case TIV_SORT_ROI_SELECTOR_MERGED_RECT: return TIVROISelectorMergedRectComparator;
-        case TIV_SORT_ASPECT_RATIO: return TIVAspectRatioComparer;
-        case TIV_SORT_CELL_COORDINATE: return TIVCellCoordinateComparator;
-        default: return nullptr;
-    }
-}
 
 // Merges `second` into `first` by walking `first`: the head of `second` moves in
 // front of the current item whenever the comparator places it ahead.
-void MergeInto(ObjList& first, ObjList& second, Comparator placesAhead) {
+void MergeInto(ObjList& first, ObjList& second, TIVComparator placesAhead) {
     auto current = first.begin();
     while (current != first.end() && !second.empty()) {
         if (placesAhead(second.front(), *current)) {
@@ -111,9 +23,11 @@ void MergeInto(ObjList& first, ObjList& second, Comparator placesAhead) {
     first.splice(first.end(), second);
 }
 
-// Bottom-up merge sort with up to 64 partial runs. The exact merge pattern is
-// part of the contract: it fixes the order a non-ordering comparator leaves.
-void BottomUpMergeSort(ObjList& list, Comparator placesAhead) {
+// Bottom-up merge sort with up to 64 partial runs, step for step libstdc++'s
+// std::list::sort (and MergeInto its std::list::merge). The exact merge
+// pattern is part of the contract: it fixes the order a non-ordering
+// comparator leaves, and another library's sort would leave another.
+void BottomUpMergeSort(ObjList& list, TIVComparator placesAhead) {
     if (list.size() < 2) return;
     ObjList runs[64];
     int fill = 0;
@@ -206,16 +120,15 @@ TIVCollectionUtility* TIVCollectionUtility::TIVDuplicateListN(TIVCollectionUtili
         return nullptr;
     }
     for (int pos = 0; pos < count; ++pos) {
-        const TIVImgWindowDimension* rect = AsRect(src->TIVGetAtPosition(pos));
+        const auto* rect = static_cast<const TIVImgWindowDimension*>(src->TIVGetAtPosition(pos));
         if (rect) copy->TIVInsertItem(new TIVImgWindowDimension(*rect));
     }
     return copy;
 }
 
-int TIVCollectionUtility::TIVSortList(e_comparatorType type) {
-    if (!m_pList || type < 1 || type > 16) return -2;
-    Comparator placesAhead = ComparatorFor(type);
-    if (placesAhead) BottomUpMergeSort(*m_pList, placesAhead);
+int TIVCollectionUtility::TIVSortList(TIVComparator placesAhead) {
+    if (!m_pList || !placesAhead) return -2;
+    BottomUpMergeSort(*m_pList, placesAhead);
     return 1;
 }
 

@@ -2,13 +2,13 @@
 
 #include "collage/TIVController.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVString.h"
 #include "core/TIVStringUtility.h"
+#include "core/TIVThreadMessage.h"
 #include "core/TivInteger.h"
 #include "engine/TIVEngineThread.h"
-#include "engine/TIVThreadMessage.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -3,17 +3,14 @@
 #include <mutex>
 
 #include "collage/TIVController.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
+#include "core/TIVResponse.h"
 #include "core/TIVString.h"
+#include "core/TIVThreadMessage.h"
 #include "core/TivInteger.h"
-#include "engine/TIVResponse.h"
-#include "engine/TIVThreadMessage.h"
-#include "ranking/TIVImgRankerEdgeFilter.h"
-#include "roi/TIVROISelector.h"
+#include "model/TIVConfig.h"
 
 namespace {
 
@@ -23,7 +20,6 @@ bool NeedsController(int cmd) {
         case TIV_EVENT_INIT_COLLAGE:
         case TIV_EVENT_DEINIT_COLLAGE:
         case TIV_EVENT_ABLORT_APPLICATION:
-        case TIV_EVENT_EXTRACT_ROI:
         case TIV_EVENT_LOAD_ROI_INFO:
         case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
             return false;
@@ -52,13 +48,22 @@ constexpr int kMissingPayload = -1;
 
 int IntegerAt(void* array, int position) { return static_cast<TivInteger*>(array)[position].m_nValue; }
 
-// The path and index of a replace payload: a list of a TIVString and a TivInteger.
-bool ReplaceArguments(void* data, const char*& path, int& index) {
+// The two items of a payload list of a TIVString and a `Second`; false when
+// the list is missing, shorter or holds other types.
+template <typename Second>
+bool PayloadPair(void* data, TIVString*& first, Second*& second) {
     TIVCollectionUtility* list = static_cast<TIVCollectionUtility*>(data);
     if (!list || list->TIVGetCount() < 2) return false;
-    TIVString* text = dynamic_cast<TIVString*>(list->TIVGetAtPosition(0));
-    TivInteger* number = dynamic_cast<TivInteger*>(list->TIVGetAtPosition(1));
-    if (!text || !number) return false;
+    first = dynamic_cast<TIVString*>(list->TIVGetAtPosition(0));
+    second = dynamic_cast<Second*>(list->TIVGetAtPosition(1));
+    return first && second;
+}
+
+// The path and index of a replace payload: a list of a TIVString and a TivInteger.
+bool ReplaceArguments(void* data, const char*& path, int& index) {
+    TIVString* text = nullptr;
+    TivInteger* number = nullptr;
+    if (!PayloadPair(data, text, number)) return false;
     path = text->m_pString;
     index = number->m_nValue;
     return true;
@@ -69,15 +74,14 @@ bool IsStage(int cmd) { return cmd >= TIV_EVENT_ROI_SELECTION && cmd <= TIV_EVEN
 
 // Host commands wait for the run under way: an edit started in the middle of
 // another edit's rebuild would change the model that rebuild is drawing. An
-// abort ends the collage at once, and a pool worker's requests belong to no run.
-bool WaitsForRun(int cmd) {
-    return !IsStage(cmd) && cmd != TIV_EVENT_ABLORT_APPLICATION && cmd != TIV_EVENT_EXTRACT_ROI;
-}
+// abort ends the collage at once.
+bool WaitsForRun(int cmd) { return !IsStage(cmd) && cmd != TIV_EVENT_ABLORT_APPLICATION; }
 
 // The engine's process-wide state (the placement counter, the random and dump
 // counters) belongs to one collage at a time: a collage's worker holds this for
 // every command it handles, so the collages of a process take turns instead of
-// mixing that state. A pool worker serves inside its collage's turn.
+// mixing that state. The ROI selector's pool workers serve inside their
+// collage's turn and take no turn of their own.
 std::mutex& CollageTurns() {
     static std::mutex turns;
     return turns;
@@ -85,11 +89,9 @@ std::mutex& CollageTurns() {
 
 // The file and the stored name of a save payload: a list of two TIVStrings.
 bool SaveArguments(void* data, const char*& path, const char*& name) {
-    TIVCollectionUtility* list = static_cast<TIVCollectionUtility*>(data);
-    if (!list || list->TIVGetCount() < 2) return false;
-    TIVString* file = dynamic_cast<TIVString*>(list->TIVGetAtPosition(0));
-    TIVString* stored = dynamic_cast<TIVString*>(list->TIVGetAtPosition(1));
-    if (!file || !stored) return false;
+    TIVString* file = nullptr;
+    TIVString* stored = nullptr;
+    if (!PayloadPair(data, file, stored)) return false;
     path = file->m_pString;
     name = stored->m_pString;
     return true;
@@ -109,8 +111,7 @@ TIVEngineThread::~TIVEngineThread() {
 }
 
 // The configuration of TIV_EVENT_INIT_COLLAGE belongs to the controller once
-// handled, the model of TIV_EVENT_ROI_SELECTION to the controller and the image
-// of TIV_EVENT_EXTRACT_ROI to the ROI selector.
+// handled and the model of TIV_EVENT_ROI_SELECTION to the controller.
 void TIVEngineThread::TIVReleasePayload(int cmd, void* data) {
     switch (cmd) {
         case TIV_EVENT_ROI_SWAPPING:
@@ -141,15 +142,12 @@ void TIVEngineThread::TIVReleasePayload(int cmd, void* data) {
 
 TIVController* TIVEngineThread::TIVGetController() { return m_pController; }
 
-void TIVEngineThread::TIVSetConfig(TIVConfig* config) { m_pTIVConfig = config; }
-
 void TIVEngineThread::TIVOnMessageReceived(TIVThreadMessage* msg) {
     if (!msg) return;
     const int cmd = msg->TIVGetCmd();
     void* data = msg->TIVGetData();
     delete msg;
-    std::unique_lock<std::mutex> turn(CollageTurns(), std::defer_lock);
-    if (m_pResponse) turn.lock();   // pool workers have no response object
+    std::lock_guard<std::mutex> turn(CollageTurns());
     if (m_bRunUnderWay && WaitsForRun(cmd)) {
         TIVDebugMsgFlow("Async Message command = %d waits for the run under way", cmd);
         MsgData waiting;
@@ -205,9 +203,6 @@ void TIVEngineThread::Dispatch(int cmd, void* data) {
             break;
         case TIV_EVENT_ABLORT_APPLICATION:
             AbortCollage();
-            break;
-        case TIV_EVENT_EXTRACT_ROI:
-            ExtractRoi(static_cast<TIVImageInfoUnit*>(data));
             break;
         case TIV_EVENT_LOAD_ROI_INFO:
         case TIV_EVENT_LOAD_ROI_INFO_WO_BUFFER:
@@ -302,19 +297,6 @@ void TIVEngineThread::DispatchToController(int cmd, void* data) {
             }
             break;
     }
-}
-
-// The edge-projection ROI of one image for the ROI selector; the result is
-// handed over whatever the extraction returned, since the selector counts answers.
-void TIVEngineThread::ExtractRoi(TIVImageInfoUnit* image) {
-    TIVImgRankerEdgeFilter filter(m_pTIVConfig);
-    TIVImgWindowDimension roi;
-    TIVImgWindowDimension core;
-    TIVCollectionUtility* candidates = new TIVCollectionUtility();
-    candidates->TIVConstruct();
-    float density = 0.0f;
-    filter.TIVExtractROI(image, &roi, &core, candidates, &density);
-    TIVROISelector::TIVUpdateROIResult(image, roi, core, candidates, density);
 }
 
 // The collage's response object is the context of its host calls, so a host

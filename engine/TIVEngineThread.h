@@ -1,6 +1,6 @@
 // The engine's worker: runs one collage's commands on its own thread, chaining the stages
 // by posting to itself and answering through the response callback. Owns the controller and
-// every posted payload. Also a worker of the ROI selector's pool (command 13 only).
+// every posted payload.
 // A host command that arrives while a run (a creation or an edit's rebuild) is under way
 // waits until that run has answered, so commands posted back to back are carried out one
 // after another, in posting order, each answered on its own.
@@ -9,11 +9,10 @@
 #include <deque>
 #include <functional>
 
-#include "engine/TIVOsAL.h"
+#include "core/TIVOsAL.h"
 
 class TIVConfig;
 class TIVController;
-class TIVImageInfoUnit;
 
 // Command numbers; the payload of each is created by TIVEngineIntf.
 enum e_TIVEventType {
@@ -28,7 +27,7 @@ enum e_TIVEventType {
     TIV_EVENT_ROI_SWAPPING = 10,
     TIV_EVENT_ROI_TRANSLATION = 11,
     TIV_EVENT_ROI_RESIZE = 12,
-    TIV_EVENT_EXTRACT_ROI = 13,
+    // 13 is free: the ROI selector's pool runs its searches as jobs of its own workers.
     TIV_EVENT_ROI_REPLACE = 14,
     TIV_EVENT_ADD_IMAGE = 15,
     TIV_EVENT_DELETE_IMAGE = 16,
@@ -49,8 +48,6 @@ public:
     using TIVOsAL::TIVOnMessageReceived;
 
     TIVController* TIVGetController();
-    // The configuration a pool worker hands to the edge filter; not owned.
-    void TIVSetConfig(TIVConfig* config);
 
     // Releases what TIVEngineIntf allocated as the payload of `cmd`; payloads
     // that belong to someone else (configuration, model, image) are left alone.
@@ -64,7 +61,6 @@ private:
     void HandleWaitingCommands();
     void Dispatch(int cmd, void* data);
     void DispatchToController(int cmd, void* data);
-    void ExtractRoi(TIVImageInfoUnit* image);
     void InitCollage(TIVConfig* config);
     void DeInitCollage();
     void AbortCollage();

@@ -13,10 +13,10 @@
 
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVCollageInfoWriter.h"
-#include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 namespace {
 

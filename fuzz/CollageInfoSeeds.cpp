@@ -13,12 +13,12 @@
 #include "collage/TIVController.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
 #include "fuzz/CollageInfoFuzz.h"
 #include "host/TIVNativeHost.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "engine/TIVEngineIntf.h"
+#include "model/TIVConfig.h"
 
 TIVNativeResponse::TIVNativeResponse() : m_pEngine(nullptr), m_pConfig(nullptr), m_pPlacements(nullptr) {}
 

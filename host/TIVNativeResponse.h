@@ -15,9 +15,9 @@
 #include <mutex>
 #include <vector>
 
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
+#include "model/TivROIInfo.h"
 
 class TIVCollectionUtility;
 class TIVConfig;

@@ -2,15 +2,15 @@
 
 #include <cstddef>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVMathUtility.h"
 #include "layout/TIVLayoutCandidates.h"
 #include "layout/TIVLayoutScore.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ int TIVFaceAwareLayout::TIVChooseLayout(TIVImageAnalysisInfo* info, int& wideCel
                     static_cast<int>(choice.candidate.cells.size()), choice.candidate.wideCells,
                     choice.candidate.tallCells);
     for (const Rect& cell : choice.candidate.cells) info->m_pCellList->TIVInsertItem(new Rect(cell));
-    info->m_pCellList->TIVSortList(TIV_SORT_MERGED_RECT);
+    info->m_pCellList->TIVSortList(TIVImgWindowDimension::MergedRectComparator);
     for (int k = 0; k < info->m_pImgInfoList->TIVGetCount(); ++k)
         static_cast<TIVImageInfoUnit*>(info->m_pImgInfoList->TIVGetAtPosition(k))
             ->GiveCell(choice.candidate.cells[choice.cellOfPhoto[k]]);

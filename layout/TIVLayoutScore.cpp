@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "layout/CellLookupTable.h"
 #include "layout/RectP.h"
 #include "layout/TIVFaceAwareLayout.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 namespace {
 
@@ -185,10 +185,10 @@ void TIVROIPlacement::TIVBuildGridCells(int images, int width, int height, bool 
     for (int k = 0; k < grid.totalCellCount; ++k) grid.insertRectInList(new rectShape(0, 0, k));
     grid.PasteOnTheGrid(random);
     CollectCells(grid.getRectList(), width, height, cells);
-    cells->TIVSortList(TIV_SORT_CELL_COORDINATE);
+    cells->TIVSortList(TIVImgWindowDimension::TIVCellCoordinateComparator);
     AdjustCellSizes(cells, width, height);
     TIVDisplayCellInfo(cells);
-    cells->TIVSortList(TIV_SORT_MERGED_RECT);
+    cells->TIVSortList(TIVImgWindowDimension::MergedRectComparator);
 }
 
 // A cell without pixels would show nothing of its photo; a canvas that leaves

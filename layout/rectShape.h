@@ -4,9 +4,7 @@
 #pragma once
 
 #include "core/Obj.h"
-
-// Merge types of a cell; the same values are used in the mergedType of cell records.
-enum { TIV_CELL_MERGED_VERTICALLY = 0, TIV_CELL_MERGED_HORIZONTALLY = 1, TIV_CELL_SINGLE = 2 };
+#include "core/TIVImgWindowDimension.h"   // the merge types of mergedType
 
 class rectShape : public Obj {
 public:

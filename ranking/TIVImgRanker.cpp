@@ -1,7 +1,7 @@
 #include "ranking/TIVImgRanker.h"
 
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
 #include "ranking/TIVImgRankerObjFilter.h"
 #include "ranking/TIVImgRankerPrefFilter.h"
 #include "ranking/TIVImgRankerQualityFilter.h"
@@ -20,12 +20,12 @@ int TIVImgRanker::ImgRankerInit(TIVConfig* config) {
     return 1;
 }
 
-int TIVImgRanker::RankImages(TIVImageAnalysisInfo* info) {
+int TIVImgRanker::RankImages(TIVImageAnalysisInfo* info, void* hostContext) {
     if (!info) {
         TIVDebugMsgException("RankImages:pImgAnalysisInfo is NULL!! ");
         return -1;
     }
-    return m_pObjFilter ? m_pObjFilter->ImgRankByObject(info) : 1;
+    return m_pObjFilter ? m_pObjFilter->ImgRankByObject(info, hostContext) : 1;
 }
 
 int TIVImgRanker::ImgRankerDeInit() {

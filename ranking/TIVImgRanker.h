@@ -22,8 +22,9 @@ public:
     // Creates the face filter, and the preference and quality filters when the
     // collage shows fewer images than it is given. 1; -1 for a null configuration.
     int ImgRankerInit(TIVConfig* config);
-    // The face filter's ranking of `info` (1 without a face filter); -1 for null.
-    int RankImages(TIVImageAnalysisInfo* info);
+    // The face filter's ranking of `info` (1 without a face filter); -1 for
+    // null. `hostContext` goes unchanged with every host call it makes.
+    int RankImages(TIVImageAnalysisInfo* info, void* hostContext);
     // Releases the filters; safe to call again. Always 1.
     int ImgRankerDeInit();
 

@@ -4,11 +4,11 @@
 // part are cut away, and a content rectangle marks where the subject sits.
 #include <algorithm>
 
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageInfoUnit.h"
 #include "pixel/TIVMediaUtility.h"
 #include "ranking/TIVImgRankerEdgeFilter.h"
 
@@ -22,15 +22,6 @@ constexpr int kCutColumnMargin = 5;    // and ignore this many columns at each s
 constexpr int kMergeSimilarity = 85;   // a band differing from the busiest by under 85% of its count joins it
 constexpr int kMaxMergeMisses = 4;     // a merge walk gives up after this many dissimilar bands in a row
 constexpr float kSubjectShiftDrop = 20.0f;   // percent of the top-half maximum
-
-TIVImgWindowDimension MakeRect(int width, int height, int x, int y) {
-    TIVImgWindowDimension rect;
-    rect.width = width;
-    rect.height = height;
-    rect.x_pos = x;
-    rect.y_pos = y;
-    return rect;
-}
 
 void AppendRect(TIVCollectionUtility* list, const TIVImgWindowDimension& rect) {
     if (list) list->TIVInsertItem(new TIVImgWindowDimension(rect));
@@ -183,18 +174,18 @@ struct RoiSearch {
         if (m >= 8) {
             TIVDebugMsgFlow("ExtractRoi no face case 2");
             if (width != W && IsEmptyList(faces)) {
-                AppendRect(faces, MakeRect(2 * bw, hf, std::max(bw * (m - 1) - x, 0), 0));
+                AppendRect(faces, TIVMakeRect(std::max(bw * (m - 1) - x, 0), 0, 2 * bw, hf));
             }
         } else if (m <= 2) {
             TIVDebugMsgFlow("ExtractRoi no face case 3");
-            AppendRect(faces, MakeRect(4 * bw, hf, std::max(2 * bw - x, 0), 0));
+            AppendRect(faces, TIVMakeRect(std::max(2 * bw - x, 0), 0, 4 * bw, hf));
         } else {
             // Bands wide and columns scanned for the subject's top, for m = 3..7.
             static const int kWideBands[] = {5, 6, 5, 4, 3};
             static const int kScanBands[] = {4, 5, 4, 3, 2};
             const int scan = kScanBands[m - 3] * bw;
             const int top = TIVImgRankerEdgeFilter::GetTopOneIndexInaGivenBand(edge, m * bw, y, scan, H, W);
-            AppendRect(faces, MakeRect(kWideBands[m - 3] * bw, hf, std::max(bw * (m - 1) - x, 0), top));
+            AppendRect(faces, TIVMakeRect(std::max(bw * (m - 1) - x, 0), top, kWideBands[m - 3] * bw, hf));
         }
     }
 };
@@ -290,7 +281,7 @@ int TIVImgRankerEdgeFilter::TIVExtractROI(TIVImageInfoUnit* unit, TIVImgWindowDi
     const int h = image.Get()->GetBufferHeight();
 
     if (w < kMinImageSide || h < kMinImageSide) {
-        *roi = MakeRect(w, h, 0, 0);
+        *roi = TIVMakeRect(0, 0, w, h);
         TIVDebugMsgFlow("TIVExtractROI Image Width or Height even less than 50, returning full height and width "
                         "as roi [imgWidth %d imgHeight %d]",
                         w, h);
@@ -325,7 +316,7 @@ int TIVImgRankerEdgeFilter::TIVExtractROI(TIVImageInfoUnit* unit, TIVImgWindowDi
 TIVImgWindowDimension TIVImgRankerEdgeFilter::ExtractRoi(const unsigned char* edge, int W, int H,
                                                          TIVImgWindowDimension* core, TIVCollectionUtility* faces,
                                                          float* /*density*/, int avg) {
-    const TIVImgWindowDimension whole = MakeRect(W, H, 0, 0);
+    const TIVImgWindowDimension whole = TIVMakeRect(0, 0, W, H);
     RoiSearch search{edge, W, H, W / kBands, {}, 0, 0, 0, 0};
     if (!edge || search.bw == 0) return whole;
     const int bw = search.bw;
@@ -349,8 +340,8 @@ TIVImgWindowDimension TIVImgRankerEdgeFilter::ExtractRoi(const unsigned char* ed
     search.ExpandLoneBand();
     search.CutFromTop();
     search.CutFromBottom();
-    const TIVImgWindowDimension found = MakeRect(search.width, search.height, search.x, search.y);
-    if (core) *core = MakeRect(search.width / 2, search.height, search.width / 4, 0);
+    const TIVImgWindowDimension found = TIVMakeRect(search.x, search.y, search.width, search.height);
+    if (core) *core = TIVMakeRect(search.width / 4, 0, search.width / 2, search.height);
 
     if (avg == 0) {
         TIVDebugMsgFlow("ExtractRoi average is zero so returning");

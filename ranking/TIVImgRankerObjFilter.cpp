@@ -1,14 +1,13 @@
 #include "ranking/TIVImgRankerObjFilter.h"
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "pixel/TIVMediaUtility.h"
 
 namespace {
@@ -73,13 +72,8 @@ void LogScores(TIVCollectionUtility* list) {
 
 }  // namespace
 
-int TIVImgRankerObjFilter::ImgRankByObject(TIVImageAnalysisInfo* info) {
+int TIVImgRankerObjFilter::ImgRankByObject(TIVImageAnalysisInfo* info, void* hostContext) {
     if (!info) return -1;
-    TIVController* controller = info->m_pController;
-    if (!controller) {
-        TIVDebugMsgException("pTivCtrl is NULL \n");
-        return -2;
-    }
     TIVCollectionUtility* list = info->m_pImgInfoList;
     if (!list || !m_pTIVConfig) return -2;
     const int target = *static_cast<int*>(m_pTIVConfig->GetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES));
@@ -94,7 +88,7 @@ int TIVImgRankerObjFilter::ImgRankByObject(TIVImageAnalysisInfo* info) {
         }
         if (ranker->m_fEdgeDensity != kRepeatedDensity && !unit->m_bRoiExtracted) {
             e_TIVReturn status = TIV_RETURN_SUCCESS;
-            TIVCollectionUtility* faces = ImgDetectFaces(unit, status, controller->m_pHostContext);
+            TIVCollectionUtility* faces = ImgDetectFaces(unit, status, hostContext);
             if (status != TIV_RETURN_SUCCESS) return status;
             if (faces) {
                 ranker->m_nFaceScore = faces->TIVGetCount();
@@ -103,12 +97,11 @@ int TIVImgRankerObjFilter::ImgRankByObject(TIVImageAnalysisInfo* info) {
             }
         } else {
             TIVMediaUtility media;
-            const e_TIVReturn status = DecodeAndSize(unit, media, m_pTIVConfig, controller->m_pHostContext);
+            const e_TIVReturn status = DecodeAndSize(unit, media, m_pTIVConfig, hostContext);
             if (status != TIV_RETURN_SUCCESS) return status;
         }
-        controller->UpdateToApplication();
     }
-    list->TIVSortList(TIV_SORT_OBJECT);
+    list->TIVSortList(TIVImageInfoUnit::TIVObjectComparer);
     LogScores(list);
     return 1;
 }

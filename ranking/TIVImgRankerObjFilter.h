@@ -25,8 +25,9 @@ public:
     // Detects faces image by image until as many images with faces as the
     // collage shows are found, then stable-sorts the list by face count. 1; -1
     // for a null argument; -2 or the failing status of ImgDetectFaces otherwise
-    // (the list is then left unsorted).
-    int ImgRankByObject(TIVImageAnalysisInfo* info);
+    // (the list is then left unsorted). `hostContext` goes unchanged with
+    // every host call (decoding, face detection).
+    int ImgRankByObject(TIVImageAnalysisInfo* info, void* hostContext);
     // Decodes `unit` when it has no buffer, records its size and returns its
     // valid faces (a new list the caller owns), or null when there are none or
     // detection is off. `status` is 1, or -2 when the image cannot be decoded.

@@ -2,17 +2,16 @@
 
 #include <cstring>
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVMediaMetadata.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVStringUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerDateTimeData.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVMediaMetadata.h"
 #include "pixel/TIVMediaUtility.h"
-#include "ranking/TIVImgRankerDateTimeData.h"
 
 namespace {
 
@@ -109,9 +108,8 @@ TIVCollectionUtility* CollectDates(TIVImageAnalysisInfo* info, TIVMetadataSource
             }
         }
         delete metadata;
-        if (info->m_pController) info->m_pController->UpdateToApplication();
     }
-    dates->TIVSortList(TIV_SORT_DATE_TIME);
+    dates->TIVSortList(TIVImgRankerDateTimeData::TIVDateTimeComparer);
     return dates;
 }
 
@@ -163,7 +161,7 @@ int TIVImgRankerPrefFilter::ImgRankByPref(TIVImageAnalysisInfo* info) {
     TIVCollectionUtility* dates = CollectDates(info, m_pMetadataSource);
     kept -= RankNeighbours(dates, info->m_pImgInfoList);
     ReleaseDates(dates);
-    info->m_pImgInfoList->TIVSortList(TIV_SORT_STAGE1);
+    info->m_pImgInfoList->TIVSortList(TIVImageInfoUnit::TIVStage1Sort);
     info->m_nImgToProcess = kept;
     return 1;
 }

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "pixel/TIVMediaUtility.h"
 #include "ranking/TIVImgRankerEdgeFilter.h"
 
@@ -61,14 +60,9 @@ void StoreEdgeRanking(TIVImageInfoUnit* unit, TIVConfig* config) {
 
 }  // namespace
 
-int TIVImgRankerQualityFilter::ImgRankByQuality(TIVImageAnalysisInfo* info) {
+int TIVImgRankerQualityFilter::ImgRankByQuality(TIVImageAnalysisInfo* info, void* hostContext) {
     if (!info) {
         TIVDebugMsgException("ImgRankByQuality:pImgAnalysisInfo is null\n");
-        return -2;
-    }
-    TIVController* controller = info->m_pController;
-    if (!controller) {
-        TIVDebugMsgException("ImgRankByQuality:Controller is null\n");
         return -2;
     }
     TIVCollectionUtility* list = info->m_pImgInfoList;
@@ -78,13 +72,12 @@ int TIVImgRankerQualityFilter::ImgRankByQuality(TIVImageAnalysisInfo* info) {
     for (int i = 0; i < n; ++i) {
         TIVImageInfoUnit* unit = static_cast<TIVImageInfoUnit*>(list->TIVGetAtPosition(i));
         if (!unit || !unit->m_pRankerInfo) continue;
-        if (!DecodeAsRgb565(unit, controller->m_pHostContext)) return -2;
+        if (!DecodeAsRgb565(unit, hostContext)) return -2;
         StoreEdgeRanking(unit, m_pTIVConfig);
-        controller->UpdateToApplication();
     }
-    list->TIVSortList(TIV_SORT_CONTRAST);
+    list->TIVSortList(TIVImageInfoUnit::TIVContrastComparer);
     removeRepeatedImages(list);
-    list->TIVSortList(TIV_SORT_CONTRAST);
+    list->TIVSortList(TIVImageInfoUnit::TIVContrastComparer);
     info->m_nImgToProcess = *static_cast<int*>(m_pTIVConfig->GetConfig(TIV_CONFIG_NUM_INPUT_IMAGES));
     return 1;
 }

@@ -15,9 +15,9 @@ public:
 
     // Decodes (RGB565) and searches the ROI of the images to rank, then sorts
     // them by density, highest first, with repeated images last. 1; -2 for a
-    // missing model or controller, or at the first image that cannot be decoded
-    // (the list is then left unsorted).
-    int ImgRankByQuality(TIVImageAnalysisInfo* info);
+    // missing model, or at the first image that cannot be decoded (the list is
+    // then left unsorted). `hostContext` goes unchanged with every decoding.
+    int ImgRankByQuality(TIVImageAnalysisInfo* info, void* hostContext);
     // In a list sorted by density, highest first, marks every record whose
     // positive density equals the one before it as repeated (density -1.0,
     // score -3). Always 1.

@@ -6,14 +6,13 @@
 
 #include <algorithm>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
+#include "core/TIVJobWorker.h"
 #include "core/TIVLoggerUtility.h"
-#include "engine/TIVEngineThread.h"
-#include "engine/TIVThreadMessage.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "ranking/TIVImgRankerEdgeFilter.h"
 
 std::atomic<int32_t> TIVROISelector::gRemainingFDCount(0);
@@ -71,17 +70,16 @@ bool HasFaceList(const TIVImageInfoUnit* image) {
     return image->m_pRankerInfo && image->m_pRankerInfo->m_pFaceList;
 }
 
-bool IsRunning(const TIVEngineThread* worker) { return worker->m_nThreadId != -1; }
+bool IsRunning(const TIVJobWorker* worker) { return worker->m_nThreadId != -1; }
 
 // Pool workers answer no one and are deleted by the selector, not by their thread.
-int StartWorker(TIVEngineThread* worker) {
+int StartWorker(TIVJobWorker* worker) {
     return worker->TIVCreateThread(nullptr, "TIVROIExtraction", worker);
 }
 
-int StartPool(TIVEngineThread* workers[], TIVConfig* config) {
+int StartPool(TIVJobWorker* workers[]) {
     for (int k = 0; k < kPoolSize; ++k) {
-        workers[k] = new TIVEngineThread();
-        workers[k]->TIVSetConfig(config);
+        workers[k] = new TIVJobWorker();
         workers[k]->m_bDeleteOnExit = false;
     }
     for (int k = 0; k < kPoolSize; ++k)
@@ -89,7 +87,7 @@ int StartPool(TIVEngineThread* workers[], TIVConfig* config) {
     return 1;
 }
 
-void StopPool(TIVEngineThread* workers[]) {
+void StopPool(TIVJobWorker* workers[]) {
     for (int k = 0; k < kPoolSize; ++k) {
         if (!IsRunning(workers[k])) continue;
         workers[k]->m_bExit = true;
@@ -123,8 +121,8 @@ int TIVROISelector::SelectROI(TIVImageAnalysisInfo* info) {
     info->m_nSquareCount = 0;
     TIVDebugMsgFlow("Canvas width = %d height = %d", width, height);
 
-    TIVEngineThread* workers[kPoolSize] = {};
-    if (StartPool(workers, m_pTIVConfig) != 1) {
+    TIVJobWorker* workers[kPoolSize] = {};
+    if (StartPool(workers) != 1) {
         StopPool(workers);
         return -2;
     }
@@ -177,20 +175,29 @@ void TIVROISelector::ChooseFaceRoi(TIVImageInfoUnit* image) {
     SetScore(image, 1);
 }
 
+void TIVROISelector::TIVExtractEdgeRoi(TIVConfig* config, TIVImageInfoUnit* image) {
+    TIVImgRankerEdgeFilter filter(config);
+    TIVImgWindowDimension roi;
+    TIVImgWindowDimension core;
+    TIVCollectionUtility* candidates = new TIVCollectionUtility();
+    candidates->TIVConstruct();
+    float density = 0.0f;
+    filter.TIVExtractROI(image, &roi, &core, candidates, &density);
+    TIVUpdateROIResult(image, roi, core, candidates, density);
+}
+
 // Posts one edge-projection search, round robin over the pool. A request that
 // cannot be queued is answered at once as a failed search, so the wait for
 // results still ends. -2 only when a stopped worker cannot be started again.
-int TIVROISelector::RequestEdgeRoi(TIVEngineThread* workers[], int& requests,
+int TIVROISelector::RequestEdgeRoi(TIVJobWorker* workers[], int& requests,
                                    TIVImageInfoUnit* image) {
     TIVImgRankerEdgeFilter::TIVCreateRGB565ToGreyLUT();
-    TIVEngineThread* worker = workers[requests % kPoolSize];
+    TIVJobWorker* worker = workers[requests % kPoolSize];
     if (!IsRunning(worker) && StartWorker(worker) != 1) return -2;
     ++gRemainingFDCount;
-    TIVThreadMessage message;
-    message.TIVSetCmd(TIV_EVENT_EXTRACT_ROI);
-    message.TIVSetData(image);
+    TIVConfig* config = m_pTIVConfig;
     TIVDebugMsgFlow("POSTING ROI EXTRACTION MSG");
-    if (worker->TIVPostMessageToEngine(&message) != 1) {
+    if (worker->TIVPostJob([config, image] { TIVExtractEdgeRoi(config, image); }) != 1) {
         TIVDebugMsgException("ROI extraction request not posted for %s", image->m_pFilePath);
         TIVUpdateROIResult(image, Rect(), Rect(), nullptr, 0.0f);
         return 1;

@@ -1,18 +1,19 @@
 // Chooses each shown image's region of interest (ROI), fits it to its layout cell
 // and enlarges the canvas rectangles for blending. Owns only its worker pool, during
 // SelectROI; model and configuration are the controller's. Engine worker thread only,
-// except TIVUpdateROIResult, which the pool workers run, one image record each.
+// except TIVExtractEdgeRoi and TIVUpdateROIResult, which the pool workers run, one image
+// record each.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
 #include "core/Obj.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
+#include "model/TIVConfig.h"
 
 class TIVCollectionUtility;
-class TIVEngineThread;
+class TIVJobWorker;
 class TIVImageAnalysisInfo;
 class TIVImageInfoUnit;
 
@@ -42,6 +43,10 @@ public:
     static int TIVUpdateROIResult(TIVImageInfoUnit* image, TIVImgWindowDimension roi,
                                   TIVImgWindowDimension core, TIVCollectionUtility* faces,
                                   float density);
+    // The edge-projection search of one image, its result stored and counted
+    // as answered whatever the search returned, since SelectROI counts
+    // answers: the job each pool worker runs.
+    static void TIVExtractEdgeRoi(TIVConfig* config, TIVImageInfoUnit* image);
 
     // 1 when more than a tenth of `rect` (clipped to the image) is skin
     // coloured, else 0; one variant per pixel format of the decoded buffer.
@@ -57,9 +62,8 @@ public:
 
     // Assigns every image a cell of the model's cell list: tallest ROIs to the
     // tall cells, widest to the wide cells, the rest by face score from the
-    // middle free cell on. Leaves image i in cell i. 1, or -2 on a count mismatch.
-    int TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info);
-    // The same with the numbers of tall and wide cells given by the caller.
+    // middle free cell on, with the layout's numbers of tall and wide cells.
+    // Leaves image i in cell i. 1, or -2 on a count mismatch.
     int TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info, int tallCells, int wideCells);
     // Fits every image's ROI to its cell. 1, or -2 when cells and N differ.
     int TIVROIModifyRoiBasedOnCellStage2(TIVImageAnalysisInfo* info);
@@ -93,7 +97,7 @@ private:
     void UniteFaceContext(TIVImageInfoUnit* image, int faceCount);
     bool IsRejectedSmallFace(TIVImageInfoUnit* image, int detectedWidth, int detectedHeight);
     int IsSkinColorPresentByConfig(TIVImageInfoUnit* image, TIVImgWindowDimension rect);
-    int RequestEdgeRoi(TIVEngineThread* workers[], int& requests, TIVImageInfoUnit* image);
+    int RequestEdgeRoi(TIVJobWorker* workers[], int& requests, TIVImageInfoUnit* image);
     void ClassifyRoi(TIVImageAnalysisInfo* info, TIVImageInfoUnit* image, int canvasWidth,
                      int canvasHeight);
     void NarrowWideRois(TIVImageAnalysisInfo* info, int images);

@@ -7,15 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
-#include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
 
 namespace {
 
@@ -65,7 +63,7 @@ void AssignWideCells(TIVCollectionUtility* images, TIVCollectionUtility* freeCel
 // The remaining images, most faces first, fill the free cells from the
 // middle one onwards, so that the best pictures sit in the centre.
 void AssignRemainingCells(TIVCollectionUtility* images, TIVCollectionUtility* freeCells, int remaining) {
-    freeCells->TIVSortList(TIV_SORT_CELL_COORDINATE);
+    freeCells->TIVSortList(TIVImgWindowDimension::TIVCellCoordinateComparator);
     int mid = CountOf(freeCells) / 2;
     int placed = 0;
     for (int k = 0; k < CountOf(images) && placed < remaining; ++k) {
@@ -235,14 +233,6 @@ void TIVROISelector::GrowAroundCentre(TIVImageInfoUnit* image, const TIVImgWindo
     if (roi.y_pos + roi.height > image->m_nImgHeight) roi.height = image->m_nImgHeight - roi.y_pos;
 }
 
-int TIVROISelector::TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info) {
-    const TIVROIPlacement* placement =
-        info && info->m_pController ? info->m_pController->GetRoiPlacementObject() : nullptr;
-    const int tallCells = placement ? placement->m_nVCellCount : 0;
-    const int wideCells = placement ? placement->m_nHCellCount : 0;
-    return TIVContentBasedCellAssignment(info, tallCells, wideCells);
-}
-
 int TIVROISelector::TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info, int tallCells,
                                                   int wideCells) {
     const int n = ConfigValue(TIV_CONFIG_NUM_OUTPUT_IMAGES);
@@ -253,7 +243,7 @@ int TIVROISelector::TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info, in
         return -2;
     }
     TIVCollectionUtility* images = info->m_pImgInfoList;
-    images->TIVSortList(TIV_SORT_ROI_SELECTOR_MERGED_RECT);
+    images->TIVSortList(TIVImageInfoUnit::TIVROISelectorMergedRectComparator);
     // Every shown image needs a cell and every cell an image: a request for more
     // images than the files could provide leaves blank cells otherwise.
     if (CountOf(freeCells) != n || CountOf(images) != n) {
@@ -264,11 +254,11 @@ int TIVROISelector::TIVContentBasedCellAssignment(TIVImageAnalysisInfo* info, in
     }
     AssignTallCells(images, freeCells, tallCells);
     AssignWideCells(images, freeCells, wideCells);
-    images->TIVSortList(TIV_SORT_OBJECT);
+    images->TIVSortList(TIVImageInfoUnit::TIVObjectComparer);
     AssignRemainingCells(images, freeCells, n - tallCells - wideCells);
     TIVDeleteList(freeCells);
-    images->TIVSortList(TIV_SORT_IMG_INFO);
-    info->m_pCellList->TIVSortList(TIV_SORT_CELL_COORDINATE);
+    images->TIVSortList(TIVImageInfoUnit::ImgInfoComparator);
+    info->m_pCellList->TIVSortList(TIVImgWindowDimension::TIVCellCoordinateComparator);
     return 1;
 }
 
@@ -332,7 +322,7 @@ int TIVROISelector::TIVROIModifyRoiBasedOnCell(TIVImageAnalysisInfo* info) {
         return -2;
     }
     TIVCollectionUtility* images = info->m_pImgInfoList;
-    images->TIVSortList(TIV_SORT_ROI_SELECTOR_MERGED_RECT);
+    images->TIVSortList(TIVImageInfoUnit::TIVROISelectorMergedRectComparator);
     for (int i = 0; i < CountOf(images); ++i) {
         TIVImageInfoUnit* image = ImageAt(images, i);
         const Rect& cell = *RectAt(info->m_pCellList, i);
@@ -341,6 +331,6 @@ int TIVROISelector::TIVROIModifyRoiBasedOnCell(TIVImageAnalysisInfo* info) {
         if (image->m_pFinalROIDimension && cell.width > 0 && cell.height > 0)
             GrowAroundCentre(image, cell);
     }
-    images->TIVSortList(TIV_SORT_IMG_INFO);
+    images->TIVSortList(TIVImageInfoUnit::ImgInfoComparator);
     return 1;
 }

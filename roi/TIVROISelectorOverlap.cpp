@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVLoggerUtility.h"
-#include "layout/rectShape.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
 #include "pixel/TIVUtility.h"
 
 namespace {

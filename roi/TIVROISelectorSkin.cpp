@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVImageInfoUnit.h"
 
 namespace {
 

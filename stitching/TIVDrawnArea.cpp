@@ -7,13 +7,9 @@ namespace {
 
 using Rect = TIVImgWindowDimension;
 
+// The rectangle between two edges on each axis; empty when they cross.
 Rect MakeRect(int left, int top, int right, int bottom) {
-    Rect r;
-    r.x_pos = left;
-    r.y_pos = top;
-    r.width = std::max(right - left, 0);
-    r.height = std::max(bottom - top, 0);
-    return r;
+    return TIVMakeRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
 }
 
 Rect Intersection(const Rect& a, const Rect& b) {

@@ -1,8 +1,8 @@
 #include "stitching/TIVImageStitching.h"
 
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 
 TIVImageStitching::TIVImageStitching(TIVConfig* config)
     : m_nBlendWidth(0),

@@ -11,8 +11,8 @@
 
 #include "core/Obj.h"
 #include "core/TIVBuffer.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
+#include "model/TIVConfig.h"
 #include "stitching/TIVDrawnArea.h"
 
 class TIVCollectionUtility;
@@ -43,9 +43,11 @@ public:
     // Pasting. TIVStitchROI: -2 when no two cells overlap, else the result of
     // pasteRoiOnCanvas: 1 (caller's canvas filled), the encoder's result (file
     // written), -1 (no model or configuration), 0 (no face list), -2 (no
-    // controller or image list, unusable canvas, decoding failed, negative ROI).
-    int TIVStitchROI(TIVImageAnalysisInfo* info);
-    int pasteRoiOnCanvas(TIVImageAnalysisInfo* info);
+    // image list, unusable canvas, decoding failed, negative ROI).
+    // `hostContext` goes unchanged with every decoding; image `pasteLast`
+    // (-1 for none) is pasted after all the others, so that it shows whole.
+    int TIVStitchROI(TIVImageAnalysisInfo* info, void* hostContext, int pasteLast);
+    int pasteRoiOnCanvas(TIVImageAnalysisInfo* info, void* hostContext, int pasteLast);
 
     // Neighbourhood table: one record per pair of images whose paste cells
     // overlap with a positive area, height-wise records first. 1, or 0 when
@@ -153,7 +155,7 @@ private:
 
     // Steps of pasteRoiOnCanvas.
     bool OpenCanvas(std::unique_ptr<TIVBuffer>& own);
-    int PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility& media, TIVController* controller);
+    int PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility& media, void* hostContext);
     std::unique_ptr<TIVBuffer> CellPiece(int k, TIVImageInfoUnit* unit, const TIVDrawnArea& area);
     // Where image k is drawn this run, from its photo, ROI, cell and paste rectangle.
     TIVDrawnArea AreaOf(const TIVImageInfoUnit* unit);

@@ -5,15 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVMemoryUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiNeighbourInfoNode.h"
 #include "pixel/TIVUtility.h"
 #include "stitching/TIVImageStitching.h"
-#include "stitching/TIVRoiNeighbourInfoNode.h"
 
 namespace {
 

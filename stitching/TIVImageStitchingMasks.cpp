@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVMathUtility.h"
+#include "model/TIVImageInfoUnit.h"
 #include "stitching/TIVImageStitching.h"
 #include "stitching/TIVStitchingBellNode.h"
 #include "stitching/TIVStitchingLUT.h"

@@ -1,11 +1,11 @@
-#include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVMathUtility.h"
 #include "core/TIVTimeUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVRoiNeighbourInfoNode.h"
 #include "stitching/TIVImageStitching.h"
-#include "stitching/TIVRoiNeighbourInfoNode.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ int TIVImageStitching::createNeighborHoodTable(TIVImageAnalysisInfo* info) {
         TIVDebugMsgException("NeighborHoodTable is empty");
         return 0;
     }
-    m_pNeighbourhoodTable->TIVSortList(TIV_SORT_NEIGHBOUR_DIRECTION);
+    m_pNeighbourhoodTable->TIVSortList(TIVRoiNeighbourInfoNode::neightbourDirectionComparer);
     TIVDebugMsgFlow("Stitching: neighbourhood table of %d records in %f ms",
                     m_pNeighbourhoodTable->TIVGetCount(), TIVGetTime() - start);
     return 1;
@@ -109,7 +109,7 @@ void TIVImageStitching::FillNeighbourhoodTable(int n) {
 void TIVImageStitching::RebuildNeighbourhoodTable() {
     m_pNeighbourhoodTable->TIVRemoveAll();
     FillNeighbourhoodTable(ConfigValue(TIV_CONFIG_NUM_OUTPUT_IMAGES));
-    m_pNeighbourhoodTable->TIVSortList(TIV_SORT_NEIGHBOUR_DIRECTION);
+    m_pNeighbourhoodTable->TIVSortList(TIVRoiNeighbourInfoNode::neightbourDirectionComparer);
 }
 
 // An image without a paste cell (a damaged model) has no neighbours.

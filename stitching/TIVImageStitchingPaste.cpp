@@ -3,13 +3,12 @@
 #include <new>
 #include <vector>
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "pixel/TIVMediaUtility.h"
 #include "pixel/TIVUtility.h"
 #include "stitching/TIVImageStitching.h"
@@ -86,19 +85,19 @@ void Replace(TIVImgWindowDimension*& field, const TIVImgWindowDimension& value) 
 // The overlaps of the paste cells decide, as before, whether the collage can
 // be stitched at all; the blending then works on the overlaps of what is
 // really drawn, which may be none where photos gave their margins up.
-int TIVImageStitching::TIVStitchROI(TIVImageAnalysisInfo* info) {
+int TIVImageStitching::TIVStitchROI(TIVImageAnalysisInfo* info, void* hostContext, int pasteLast) {
     if (createNeighborHoodTable(info) == 0) {
         TIVDebugMsgException("Error: There is no entry in neighborhood table");
         return -2;
     }
     PlanDrawings(info);
     RebuildNeighbourhoodTable();
-    const int result = pasteRoiOnCanvas(info);
+    const int result = pasteRoiOnCanvas(info, hostContext, pasteLast);
     TIVDebugMsgFlow("Stitching:TIVStitchROI:the retVal is %d", result);
     return result;
 }
 
-int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
+int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info, void* hostContext, int pasteLast) {
     TIVMediaUtility media;
     if (!info) {
         TIVDebugMsgException("pasteRoiOnCanvas: pImgAnalysisInfo is NULL");
@@ -118,11 +117,6 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
         return 0;
     }
     m_pImageList = info->m_pImgInfoList;
-    TIVController* controller = info->m_pController;
-    if (!controller) {
-        TIVDebugMsgException("pasteRoiOnCanvas: pTivCtrl is NULL");
-        return -2;
-    }
     if (!m_pImageList) {
         TIVDebugMsgException("pasteRoiOnCanvas: m_pImageList is NULL");
         return -2;
@@ -136,10 +130,10 @@ int TIVImageStitching::pasteRoiOnCanvas(TIVImageAnalysisInfo* info) {
     m_areas.resize(static_cast<size_t>(n > 0 ? n : 0));
     m_keptFaces.clear();
     m_owners.assign(static_cast<size_t>(m_pCanvas->GetBufferWidth()) * m_pCanvas->GetBufferHeight(), 0);
-    for (int k : VisitOrder(n, controller->m_nPasteLastIndex)) {
+    for (int k : VisitOrder(n, pasteLast)) {
         TIVImageInfoUnit* unit = ImageAt(k);
         if (!unit) continue;
-        const int status = PasteImage(k, unit, media, controller);
+        const int status = PasteImage(k, unit, media, hostContext);
         if (status != 1) {
             if (ownCanvas) m_pCanvas = nullptr;
             return status;
@@ -183,11 +177,11 @@ bool TIVImageStitching::OpenCanvas(std::unique_ptr<TIVBuffer>& own) {
 // photo is drawn at one scale, its ROI filling its cell, and the kept faces of
 // the images already pasted stay as they are on the canvas.
 int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility& media,
-                                  TIVController* controller) {
+                                  void* hostContext) {
     const e_TIVBufferPixelFormat format = ConfigFormat();
     if (!unit->m_pImgBuffer) {
         media.TIVSetRotation(unit->m_nRotation);
-        unit->m_pImgBuffer = media.TIVDecode(unit->m_pFilePath, format, true, controller->m_pHostContext);
+        unit->m_pImgBuffer = media.TIVDecode(unit->m_pFilePath, format, true, hostContext);
         if (!unit->m_pImgBuffer) {
             TIVDebugMsgException("m_pImgBuffer is NULL");
             return -2;
@@ -228,7 +222,6 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
     for (const GuardedFace& face : guarded) keptBoxes.push_back(face.face);
     ClaimPixels(k, written, keptBoxes);
     piece.reset();
-    controller->UpdateToApplication();
     return 1;
 }
 

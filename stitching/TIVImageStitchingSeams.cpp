@@ -3,8 +3,8 @@
 
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVRoiNeighbourInfoNode.h"
 #include "stitching/TIVImageStitching.h"
-#include "stitching/TIVRoiNeighbourInfoNode.h"
 
 namespace {
 

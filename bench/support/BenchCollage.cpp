@@ -3,11 +3,11 @@
 #include "BenchPhotoSet.h"
 
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVString.h"
 #include "engine/TIVEngineIntf.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/TIVBuffer.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
 #include "host/TIVNativeHost.h"
 #include "host/TIVNativeResponse.h"
 #include "pixel/TIVHostServices.h"

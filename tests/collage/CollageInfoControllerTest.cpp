@@ -8,12 +8,12 @@
 #include "FakeHost.h"
 #include "PlacementList.h"
 #include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 
@@ -23,7 +23,6 @@ std::unique_ptr<TIVController> FinishedController(int images) {
     std::unique_ptr<TIVController> controller(new TIVController());
     controller->m_pTIVConfig = MakeConfig(images, images).release();
     controller->m_pImgAnalysisInfo = MakePlacedModel(images).release();
-    controller->m_pImgAnalysisInfo->m_pController = controller.get();
     return controller;
 }
 
@@ -56,7 +55,6 @@ TEST(CollageInfoController, ALoadGivesAFreshControllerTheSavedCollageWithASelect
     ASSERT_NE(loader.m_pTIVConfig, nullptr);
     EXPECT_EQ(*static_cast<int*>(loader.m_pTIVConfig->GetConfig(TIV_CONFIG_COLLAGE_WIDTH)), 1280);
     ExpectSameModel(saver->m_pImgAnalysisInfo, loader.m_pImgAnalysisInfo);
-    EXPECT_EQ(loader.m_pImgAnalysisInfo->m_pController, &loader);
     EXPECT_NE(loader.m_pRoiSelector, nullptr);
     EXPECT_EQ(loader.m_pImgRanker, nullptr);
     EXPECT_EQ(loader.m_pRoiPlacement, nullptr);

@@ -10,7 +10,7 @@
 #include "CollageInfoFixtures.h"
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVCollageInfoWriter.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

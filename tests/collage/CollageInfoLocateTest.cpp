@@ -7,8 +7,8 @@
 #include "CollageInfoFixtures.h"
 #include "LogCapture.h"
 #include "collage/TIVCollageInfoReader.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 namespace {
 

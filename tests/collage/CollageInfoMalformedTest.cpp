@@ -8,8 +8,8 @@
 #include "NonRegularFiles.h"
 #include "collage/TIVCollageInfoReader.h"
 #include "collage/TIVCollageInfoWriter.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "ControllerFixture.h"
 #include "FakeHost.h"
 #include "LogCapture.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include "FakeHost.h"
 #include "LogCapture.h"
 #include "PlacementList.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "ControllerFixture.h"
 #include "FakeHost.h"
 #include "PlacementList.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVStringUtility.h"
 #include "core/TivInteger.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "ControllerFixture.h"
 #include "FakeHost.h"
 #include "NativeResponseHost.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -6,12 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVStringUtility.h"
 #include "core/TivInteger.h"
-#include "ranking/TIVImgRankerDateTimeData.h"
 
 namespace {
 
@@ -35,21 +32,8 @@ std::vector<int> Values(TIVCollectionUtility& list) {
     return values;
 }
 
-TIVImageInfoUnit* ImageWithFaceScore(int score, float aspect) {
-    TIVImageInfoUnit* image = new TIVImageInfoUnit();
-    image->m_pRankerInfo = new TIVImgRankerImageInfo();
-    image->m_pRankerInfo->m_nFaceScore = score;
-    image->m_nRotation = score * 100 + static_cast<int>(aspect * 10);   // identity tag
-    image->m_fRoiAspectRatio = aspect;
-    return image;
-}
-
 TIVImgWindowDimension* Cell(int x, int y, int w, int h, int canvasWidth) {
-    TIVImgWindowDimension* cell = new TIVImgWindowDimension();
-    cell->x_pos = x;
-    cell->y_pos = y;
-    cell->width = w;
-    cell->height = h;
+    TIVImgWindowDimension* cell = new TIVImgWindowDimension(TIVMakeRect(x, y, w, h));
     cell->canvas_width = canvasWidth;
     return cell;
 }
@@ -65,7 +49,7 @@ TEST(CollectionUtility, UnconstructedListRefusesEveryOperation) {
     EXPECT_EQ(list.TIVGetAtPosition(0), nullptr);
     EXPECT_EQ(list.TIVRemoveAt(0), -2);
     EXPECT_EQ(list.TIVRemoveAll(), -2);
-    EXPECT_EQ(list.TIVSortList(TIV_SORT_OBJECT), -2);
+    EXPECT_EQ(list.TIVSortList(TIVImgWindowDimension::MergedRectComparator), -2);
     EXPECT_EQ(list.TIVConstruct(), 1);
     EXPECT_EQ(list.TIVGetCount(), 0);
     EXPECT_EQ(list.TIVConstruct(), -2);
@@ -110,61 +94,13 @@ TEST(CollectionUtility, RemovalDeletesItemsAndKeepsTheListUsable) {
     EXPECT_EQ(deaths, 5);
 }
 
-TEST(CollectionUtility, SortRefusesUnknownOrdersAndIgnoresReservedOnes) {
+TEST(CollectionUtility, SortRefusesAMissingComparatorAndLeavesTheListAlone) {
     ListFixture f;
-    EXPECT_EQ(f.list.TIVSortList(TIV_SORT_OBJECT), 1);   // empty list
+    EXPECT_EQ(f.list.TIVSortList(TIVImgWindowDimension::MergedRectComparator), 1);   // empty list
     f.list.TIVInsertItem(new TivInteger(2));
     f.list.TIVInsertItem(new TivInteger(1));
-    EXPECT_EQ(f.list.TIVSortList(static_cast<e_comparatorType>(0)), -2);
-    EXPECT_EQ(f.list.TIVSortList(static_cast<e_comparatorType>(17)), -2);
-    for (int reserved : {1, 2, 3, 5, 13, 14})
-        EXPECT_EQ(f.list.TIVSortList(static_cast<e_comparatorType>(reserved)), 1);
+    EXPECT_EQ(f.list.TIVSortList(nullptr), -2);
     EXPECT_EQ(Values(f.list), (std::vector<int>{2, 1}));
-}
-
-TEST(CollectionUtility, DateTimeOrderFollowsTheMergePattern) {
-    ListFixture f;
-    for (const char* text : {"b", "a", "b", "a", "c"}) {
-        TIVImgRankerDateTimeData* data = new TIVImgRankerDateTimeData();
-        data->m_pDateTime = TIVStringUtility::TIVStrdup(text);
-        f.list.TIVInsertItem(data);
-    }
-    ASSERT_EQ(f.list.TIVSortList(TIV_SORT_DATE_TIME), 1);
-    std::string order;
-    for (int i = 0; i < 5; ++i) {
-        TIVImgRankerDateTimeData* data = static_cast<TIVImgRankerDateTimeData*>(f.list.TIVGetAtPosition(i));
-        order += data->m_pDateTime;
-        delete[] data->m_pDateTime;
-    }
-    EXPECT_EQ(order, "caabb");
-}
-
-TEST(CollectionUtility, FaceScoreOrderIsStableHighestFirst) {
-    ListFixture f;
-    const int scores[] = {1, 3, 1, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) {
-        TIVImageInfoUnit* image = ImageWithFaceScore(scores[i], 0.0f);
-        image->m_nRotation = i;   // input position
-        f.list.TIVInsertItem(image);
-    }
-    ASSERT_EQ(f.list.TIVSortList(TIV_SORT_OBJECT), 1);
-    std::vector<int> positions;
-    for (int i = 0; i < 6; ++i) positions.push_back(static_cast<TIVImageInfoUnit*>(f.list.TIVGetAtPosition(i))->m_nRotation);
-    EXPECT_EQ(positions, (std::vector<int>{1, 4, 3, 0, 2, 5}));
-}
-
-TEST(CollectionUtility, AspectOrdersRunBothWays) {
-    ListFixture f;
-    for (float aspect : {1.5f, 0.5f, 1.0f}) f.list.TIVInsertItem(ImageWithFaceScore(0, aspect));
-    auto aspects = [&] {
-        std::vector<float> out;
-        for (int i = 0; i < 3; ++i) out.push_back(static_cast<TIVImageInfoUnit*>(f.list.TIVGetAtPosition(i))->m_fRoiAspectRatio);
-        return out;
-    };
-    f.list.TIVSortList(TIV_SORT_ROI_SELECTOR_MERGED_RECT);
-    EXPECT_EQ(aspects(), (std::vector<float>{0.5f, 1.0f, 1.5f}));
-    f.list.TIVSortList(TIV_SORT_ASPECT_RATIO);
-    EXPECT_EQ(aspects(), (std::vector<float>{1.5f, 1.0f, 0.5f}));
 }
 
 TEST(CollectionUtility, CellOrdersByShapeAndByRaster) {
@@ -173,11 +109,11 @@ TEST(CollectionUtility, CellOrdersByShapeAndByRaster) {
     f.list.TIVInsertItem(Cell(0, 100, 100, 50, 100));   // ratio 2, key 10000
     f.list.TIVInsertItem(Cell(0, 0, 50, 50, 100));      // ratio 1, key 0
     f.list.TIVInsertItem(Cell(0, 0, 10, 20, 100));      // ratio 0.5, key 0 (same key as the third)
-    f.list.TIVSortList(TIV_SORT_MERGED_RECT);
+    f.list.TIVSortList(TIVImgWindowDimension::MergedRectComparator);
     std::vector<int> widths;
     for (int i = 0; i < 4; ++i) widths.push_back(static_cast<TIVImgWindowDimension*>(f.list.TIVGetAtPosition(i))->width);
     EXPECT_EQ(widths, (std::vector<int>{50, 10, 50, 100}));   // 0.5 twice in list order, then 1, 2
-    f.list.TIVSortList(TIV_SORT_CELL_COORDINATE);
+    f.list.TIVSortList(TIVImgWindowDimension::TIVCellCoordinateComparator);
     widths.clear();
     for (int i = 0; i < 4; ++i) widths.push_back(static_cast<TIVImgWindowDimension*>(f.list.TIVGetAtPosition(i))->width);
     // Equal raster keys: the item from the later part of the list comes first.

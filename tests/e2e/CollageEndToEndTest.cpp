@@ -10,11 +10,11 @@
 #include "FailingAllocation.h"
 #include "FakeHost.h"
 #include "LogCapture.h"
-#include "WorkerEnd.h"
 #include "NativeResponseHost.h"
-#include "collage/TivROIInfo.h"
+#include "WorkerEnd.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include "CollageRequest.h"
 #include "FakeHost.h"
 #include "NativeResponseHost.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "host/TIVNativeHost.h"
+#include "model/TIVConfig.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "LogCapture.h"
 #include "NativeResponseHost.h"
 #include "WorkerEnd.h"
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
+#include "model/TIVConfig.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/prefix_tagList.h"
+#include "core/prefix_tagList.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/TIVOsAL.h"
-#include "engine/TIVResponse.h"
-#include "engine/TIVThreadMessage.h"
+#include "core/TIVOsAL.h"
+#include "core/TIVResponse.h"
+#include "core/TIVThreadMessage.h"
 
 // Events in the order they happened; outlives the workers that write to it.
 class EventLog {

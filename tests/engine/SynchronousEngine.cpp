@@ -6,8 +6,8 @@
 
 #include "collage/TIVController.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
-#include "engine/TIVThreadMessage.h"
+#include "core/TIVThreadMessage.h"
+#include "model/TIVConfig.h"
 
 // Exposes the queue set-up so the loop can run without a thread of its own.
 class SynchronousEngine::LoopWorker : public TIVEngineThread {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/TIVBuffer.h"
+#include "core/TIVResponse.h"
 #include "engine/TIVEngineThread.h"
-#include "engine/TIVResponse.h"
 
 class TIVConfig;
 

@@ -9,8 +9,8 @@
 #include "LogCapture.h"
 #include "RecordingWorker.h"
 #include "WorkerEnd.h"
-#include "core/TIVConfig.h"
 #include "engine/TIVEngineIntf.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -8,15 +8,12 @@
 #include "FakeHost.h"
 #include "LogCapture.h"
 #include "SynchronousEngine.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVString.h"
 #include "core/TIVStringUtility.h"
 #include "core/TivInteger.h"
-#include "roi/TIVROISelector.h"
+#include "model/TIVConfig.h"
 
 namespace {
 
@@ -213,42 +210,4 @@ TEST_F(Dispatcher, MessagesStillQueuedWhenTheWorkerStopsAreReleasedUnanswered) {
     engine.RunLoop();   // the leak checker of the sanitizer build sees any payload left behind
     EXPECT_TRUE(engine.Codes().empty());
     EXPECT_EQ(engine.Thread().TIVGetController(), nullptr);
-}
-
-TEST(PoolWorker, ExtractsTheEdgeRoiOfTheImageAndCountsTheAnswer) {
-    FakeHost host;
-    host.AddImage("photo.jpg", 200, 150);
-    CollageRequest request({"photo.jpg"});
-    std::unique_ptr<TIVConfig> config(NewCollageConfig(request));
-    struct Case {
-        const char* path;
-        bool searchable;
-    } cases[] = {{"photo.jpg", true}, {"missing.jpg", false}};
-    for (const Case& c : cases) {
-        TIVImageInfoUnit image;
-        image.m_pFilePath = TIVStringUtility::TIVStrdup(c.path);
-        image.m_nImgWidth = 200;
-        image.m_nImgHeight = 150;
-        image.m_pRankerInfo = new TIVImgRankerImageInfo();
-
-        SynchronousEngine pool;
-        pool.Thread().TIVSetConfig(config.get());
-        TIVROISelector::gRemainingFDCount = 1;
-        pool.Post(TIV_EVENT_EXTRACT_ROI, &image);
-        pool.Post(TIV_EVENT_DEINIT_COLLAGE);   // stops the loop once the request is done
-        pool.RunLoop();
-
-        EXPECT_EQ(TIVROISelector::gRemainingFDCount, 0) << c.path;
-        ASSERT_NE(image.m_pFinalROIDimension, nullptr) << c.path;
-        const TIVImgWindowDimension& roi = *image.m_pFinalROIDimension;
-        EXPECT_GT(roi.width, 0) << c.path;
-        EXPECT_GT(roi.height, 0) << c.path;
-        EXPECT_LE(roi.x_pos + roi.width, 200) << c.path;
-        EXPECT_LE(roi.y_pos + roi.height, 150) << c.path;
-        ASSERT_NE(image.m_pRankerInfo->m_pFaceList, nullptr) << c.path;   // the candidate list, handed over
-        if (!c.searchable) {
-            EXPECT_EQ(roi.width, 200);
-            EXPECT_EQ(roi.height, 150);
-        }
-    }
 }

@@ -8,35 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include "RectFixtures.h"
+
 #include "PlacementRun.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "layout/TIVFaceAwareLayout.h"
 #include "layout/TIVLayoutCandidates.h"
 #include "layout/TIVLayoutScore.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "roi/TIVROISelector.h"
 
 namespace {
 
-typedef TIVImgWindowDimension Rect;
-
-Rect MakeRect(int x, int y, int width, int height) {
-    Rect r;
-    r.x_pos = x;
-    r.y_pos = y;
-    r.width = width;
-    r.height = height;
-    return r;
-}
+typedef TIVImgWindowDimension Dimension;
 
 struct Photo {
     int width, height;
-    Rect roi;
-    std::vector<Rect> faces;   // image coordinates
+    Dimension roi;
+    std::vector<Dimension> faces;   // image coordinates
 };
 
 TIVCollectionUtility* NewList() {
@@ -55,16 +48,16 @@ struct Model {
             TIVImageInfoUnit* image = new TIVImageInfoUnit();
             image->m_nImgWidth = photo.width;
             image->m_nImgHeight = photo.height;
-            image->m_pFinalROIDimension = new Rect(photo.roi);
+            image->m_pFinalROIDimension = new Dimension(photo.roi);
             image->m_fRoiAspectRatio = static_cast<float>(photo.roi.width) / photo.roi.height;
             image->m_pRankerInfo = new TIVImgRankerImageInfo();
             if (!photo.faces.empty()) {
                 image->m_pRankerInfo->m_nFaceScore = 1;
                 image->m_pRankerInfo->m_pFaceList = NewList();
                 image->m_pRankerInfo->m_pFixedFaceList = NewList();
-                for (const Rect& face : photo.faces) {
-                    image->m_pRankerInfo->m_pFixedFaceList->TIVInsertItem(new Rect(face));
-                    image->m_pRankerInfo->m_pFaceList->TIVInsertItem(new Rect(MakeRect(
+                for (const Dimension& face : photo.faces) {
+                    image->m_pRankerInfo->m_pFixedFaceList->TIVInsertItem(new Dimension(face));
+                    image->m_pRankerInfo->m_pFaceList->TIVInsertItem(new Dimension(Rect(
                         face.x_pos - photo.roi.x_pos, face.y_pos - photo.roi.y_pos, face.width, face.height)));
                 }
             }
@@ -91,20 +84,20 @@ std::unique_ptr<TIVConfig> Config(int images, int width, int height) {
 
 // A close-up portrait: the whole 450 x 600 photo is its ROI, the face sits in
 // its upper half.
-Photo CloseUp() { return {450, 600, MakeRect(0, 0, 450, 600), {MakeRect(120, 130, 200, 220)}}; }
-Photo Building() { return {450, 600, MakeRect(0, 0, 450, 600), {}}; }
-Photo SquareCloseUp() { return {600, 600, MakeRect(0, 0, 600, 600), {MakeRect(200, 150, 200, 220)}}; }
+Photo CloseUp() { return {450, 600, Rect(0, 0, 450, 600), {Rect(120, 130, 200, 220)}}; }
+Photo Building() { return {450, 600, Rect(0, 0, 450, 600), {}}; }
+Photo SquareCloseUp() { return {600, 600, Rect(0, 0, 600, 600), {Rect(200, 150, 200, 220)}}; }
 // Four people side by side in a 4:3 photo, of whom the detector found the
 // second from the right only: the ROI is a tall crop around that face.
 Photo GroupWithOneFaceFound() {
-    return {1920, 1440, MakeRect(760, 0, 680, 1440), {MakeRect(940, 200, 220, 220)}};
+    return {1920, 1440, Rect(760, 0, 680, 1440), {Rect(940, 200, 220, 220)}};
 }
-const Rect kFacesMissed[] = {MakeRect(250, 210, 190, 190), MakeRect(660, 90, 180, 180),
-                             MakeRect(1280, 170, 170, 200)};
+const Dimension kFacesMissed[] = {Rect(250, 210, 190, 190), Rect(660, 90, 180, 180),
+                             Rect(1280, 170, 170, 200)};
 
-std::vector<Box> Boxes(const std::vector<Rect>& cells) {
+std::vector<Box> Boxes(const std::vector<Dimension>& cells) {
     std::vector<Box> boxes;
-    for (const Rect& c : cells) boxes.push_back({c.x_pos, c.y_pos, c.width, c.height, c.mergedType});
+    for (const Dimension& c : cells) boxes.push_back({c.x_pos, c.y_pos, c.width, c.height, c.mergedType});
     return boxes;
 }
 
@@ -172,8 +165,8 @@ TEST(FaceAwareLayout, TheChosenLayoutShowsTheFacesThatStripsCut) {
     Model model({SquareCloseUp(), CloseUp(), CloseUp(), Building()});
     std::unique_ptr<TIVConfig> config = Config(4, 1080, 1920);
     TIVLayoutScore score(config.get(), model.info.m_pImgInfoList);
-    std::vector<Rect> strips;
-    for (int k = 0; k < 4; ++k) strips.push_back(MakeRect(0, 480 * k, 1080, 480));
+    std::vector<Dimension> strips;
+    for (int k = 0; k < 4; ++k) strips.push_back(Rect(0, 480 * k, 1080, 480));
     EXPECT_LT(score.TIVScore(strips, {0, 1, 2, 3}).faces, 0.5);
 
     const TIVFaceAwareLayout::Choice choice = TIVFaceAwareLayout(config.get()).TIVChoose(&model.info);
@@ -190,14 +183,14 @@ TEST(FaceAwareLayout, CellsBetweenTheRoisShapeAndThePhotosCostNothingInShape) {
     std::unique_ptr<TIVConfig> config = Config(1, 1080, 1920);
     TIVLayoutScore score(config.get(), model.info.m_pImgInfoList);
     const struct {
-        Rect cell;
+        Dimension cell;
         bool close;   // within the range, so the term is 1
     } cases[] = {
-        {MakeRect(0, 0, 472, 1000), true},     // the ROI's shape
-        {MakeRect(0, 0, 1000, 1000), true},    // between the two
-        {MakeRect(0, 0, 1333, 1000), true},    // the photo's shape
-        {MakeRect(0, 0, 300, 1000), false},    // narrower than the ROI
-        {MakeRect(0, 0, 2500, 1000), false},   // wider than the photo
+        {Rect(0, 0, 472, 1000), true},     // the ROI's shape
+        {Rect(0, 0, 1000, 1000), true},    // between the two
+        {Rect(0, 0, 1333, 1000), true},    // the photo's shape
+        {Rect(0, 0, 300, 1000), false},    // narrower than the ROI
+        {Rect(0, 0, 2500, 1000), false},   // wider than the photo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cell.width << "x" << c.cell.height);
@@ -224,8 +217,8 @@ TEST(FaceAwareLayout, APhotoWhoseRoiFramesTheFacesFoundKeepsTheOnesMissed) {
         ASSERT_EQ(choice.cellOfPhoto.size(), 4u);
         TIVLayoutScore score(config.get(), model.info.m_pImgInfoList);
         EXPECT_DOUBLE_EQ(score.TIVScore(choice.candidate.cells, choice.cellOfPhoto).faces, 1.0);
-        const Rect shown = score.TIVShownRegion(1, choice.candidate.cells[choice.cellOfPhoto[1]]);
-        for (const Rect& face : kFacesMissed) {
+        const Dimension shown = score.TIVShownRegion(1, choice.candidate.cells[choice.cellOfPhoto[1]]);
+        for (const Dimension& face : kFacesMissed) {
             EXPECT_LE(shown.x_pos, face.x_pos) << "face at " << face.x_pos;
             EXPECT_GE(shown.x_pos + shown.width, face.x_pos + face.width) << "face at " << face.x_pos;
         }
@@ -253,8 +246,8 @@ TEST(FaceAwareLayout, EveryImageGetsItsCellAndTheSamePhotosTheSameLayout) {
         ASSERT_EQ(selector.TIVContentBasedCellAssignment(&model.info, tall, wide), 1);
         std::vector<Box> cells;
         for (int k = 0; k < 5; ++k) {
-            const Rect& cell = *model.Image(k)->m_pFixedCellDimension;
-            const Rect& listed = *static_cast<Rect*>(model.info.m_pCellList->TIVGetAtPosition(k));
+            const Dimension& cell = *model.Image(k)->m_pFixedCellDimension;
+            const Dimension& listed = *static_cast<Dimension*>(model.info.m_pCellList->TIVGetAtPosition(k));
             EXPECT_EQ(cell.x_pos, listed.x_pos);
             EXPECT_EQ(cell.y_pos, listed.y_pos);
             cells.push_back({cell.x_pos, cell.y_pos, cell.width, cell.height, cell.mergedType});

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 bool operator==(const Box& a, const Box& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "PlacementRun.h"
-#include "core/TIVConfig.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "LogCapture.h"
 #include "PlacementRun.h"
-#include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "layout/RectP.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 namespace {
 

@@ -39,7 +39,7 @@ TEST(ExtractRoiEntry, ImagesUnder50PixelsAreTheirOwnRoi) {
     auto image = SolidImage(49, 1000, TIV_PIXEL_FORMAT_RGB565, 0x1234);
     Search search(image.get());
     EXPECT_EQ(search.result, 1);
-    EXPECT_EQ(search.roi, Rect(49, 1000, 0, 0));
+    EXPECT_EQ(search.roi, Rect(0, 0, 49, 1000));
     EXPECT_EQ(search.core, kUntouched);
     EXPECT_EQ(search.faces.TIVGetCount(), 0);
     EXPECT_TRUE(log.Contains("CoreMsg:TIVExtractROI Image Width or Height even less than 50, returning full "
@@ -56,8 +56,8 @@ TEST(ExtractRoiEntry, UniformImagesAreWholeRoiAndCoreInEveryFormat) {
         auto image = SolidImage(200, 150, c.format, c.unit);
         Search search(image.get());
         EXPECT_EQ(search.result, 1) << c.format;
-        EXPECT_EQ(search.roi, Rect(200, 150, 0, 0)) << c.format;
-        EXPECT_EQ(search.core, Rect(200, 150, 0, 0)) << c.format;
+        EXPECT_EQ(search.roi, Rect(0, 0, 200, 150)) << c.format;
+        EXPECT_EQ(search.core, Rect(0, 0, 200, 150)) << c.format;
         EXPECT_EQ(search.faces.TIVGetCount(), 0) << c.format;
         EXPECT_EQ(search.densityAfter, 0.5f) << c.format;
     }
@@ -68,8 +68,8 @@ TEST(ExtractRoiEntry, ReducedResultsAreMappedBackInSinglePrecision) {
     auto uniform = SolidImage(1000, 822, TIV_PIXEL_FORMAT_RGB565, 0x7BEF);
     Search whole(uniform.get());
     EXPECT_EQ(whole.result, 1);
-    EXPECT_EQ(whole.roi, Rect(1000, 821, 0, 0));
-    EXPECT_EQ(whole.core, Rect(1000, 821, 0, 0));
+    EXPECT_EQ(whole.roi, Rect(0, 0, 1000, 821));
+    EXPECT_EQ(whole.core, Rect(0, 0, 1000, 821));
 
     // 1280 x 960 is searched at 640 x 480 (scale 2): alternate white columns over
     // source columns 640-767 make grey band 5 busy. In grey: ROI bands 4-6
@@ -84,9 +84,9 @@ TEST(ExtractRoiEntry, ReducedResultsAreMappedBackInSinglePrecision) {
         }
     Search mapped(striped.get());
     EXPECT_EQ(mapped.result, 1);
-    EXPECT_EQ(mapped.roi, Rect(384, 960, 512, 0));
-    EXPECT_EQ(mapped.core, Rect(192, 960, 96, 0));
-    EXPECT_EQ(Rects(&mapped.faces), std::vector<TIVImgWindowDimension>{Rect(640, 256, 0, 2)});
+    EXPECT_EQ(mapped.roi, Rect(512, 0, 384, 960));
+    EXPECT_EQ(mapped.core, Rect(96, 0, 192, 960));
+    EXPECT_EQ(Rects(&mapped.faces), std::vector<TIVImgWindowDimension>{Rect(0, 2, 640, 256)});
 }
 
 TEST(ExtractRoiEntry, FailsWithoutTouchingItsOutputsWhenNoEdgeMapCanBeMade) {
@@ -114,7 +114,7 @@ TEST(ExtractRoiEntry, DecodesARecordWithoutBufferForThisCallOnly) {
     TIVCollectionUtility faces;
     faces.TIVConstruct();
     EXPECT_EQ(TIVImgRankerEdgeFilter(config.get()).TIVExtractROI(unit.get(), &roi, &core, &faces, nullptr), 1);
-    EXPECT_EQ(roi, Rect(60, 120, 0, 0)) << "decoded with the record's rotation";
+    EXPECT_EQ(roi, Rect(0, 0, 60, 120)) << "decoded with the record's rotation";
     EXPECT_EQ(unit->m_pImgBuffer, nullptr);
     const std::vector<FakeHostCall> calls = host.Calls();
     ASSERT_EQ(calls.size(), 2u);   // decode, then orientation

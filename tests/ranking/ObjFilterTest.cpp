@@ -7,8 +7,8 @@
 #include "FakeHost.h"
 #include "LogCapture.h"
 #include "RankingTestSupport.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "ranking/TIVImgRankerObjFilter.h"
 
 namespace {
@@ -34,7 +34,7 @@ TEST(FaceFilter, StopsOnceEnoughImagesHaveFacesAndPutsThemFirstInInputOrder) {
     auto config = MakeConfig(8, 4);
     RankingModel model(paths);
 
-    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info()), 1);
+    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info(), nullptr), 1);
     EXPECT_EQ(model.Order(), (std::vector<std::string>{"img2", "img3", "img5", "img6", "img0", "img1", "img4", "img7"}));
     EXPECT_EQ(host.CallCount(FakeService::Decode, "img7"), 0);
     EXPECT_EQ(host.CallCount(FakeService::Faces, "img7"), 0);
@@ -45,7 +45,7 @@ TEST(FaceFilter, StopsOnceEnoughImagesHaveFacesAndPutsThemFirstInInputOrder) {
         const bool hasFace = i < 4;
         EXPECT_EQ(unit->m_pRankerInfo->m_nFaceScore, hasFace ? 1 : 0) << unit->m_pFilePath;
         EXPECT_EQ(Rects(unit->m_pRankerInfo->m_pFaceList),
-                  hasFace ? std::vector<TIVImgWindowDimension>{Rect(20, 20, 4, 4)} : std::vector<TIVImgWindowDimension>{})
+                  hasFace ? std::vector<TIVImgWindowDimension>{Rect(4, 4, 20, 20)} : std::vector<TIVImgWindowDimension>{})
             << unit->m_pFilePath;
     }
     EXPECT_EQ(model.Unit(7)->m_nImgWidth, -1);
@@ -59,7 +59,7 @@ TEST(FaceFilter, ScoresFollowTheFaceCount) {
     host.SetFaces("three", {{1, 1, 5, 5}, {9, 9, 5, 5}, {20, 2, 5, 5}});
     auto config = MakeConfig(2, 2);
     RankingModel model({"one", "three"});
-    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info()), 1);
+    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info(), nullptr), 1);
     EXPECT_EQ(model.Order(), (std::vector<std::string>{"three", "one"}));
     EXPECT_EQ(Ranker(model, "three")->m_nFaceScore, 3);
 }
@@ -73,7 +73,7 @@ TEST(FaceFilter, WithDetectionOffEveryImageIsDecodedAndTheOrderKept) {
     }
     auto config = MakeConfig(3, 1, false);
     RankingModel model(paths);
-    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info()), 1);
+    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info(), nullptr), 1);
     EXPECT_EQ(model.Order(), paths);
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(model.Unit(i)->m_pImgBuffer, nullptr);
@@ -94,7 +94,7 @@ TEST(FaceFilter, RepeatedOrAlreadyExtractedImagesAreSizedButNotDetected) {
     RankingModel model({"repeated", "extracted"});
     model.Unit(0)->m_pRankerInfo->m_fEdgeDensity = -1.0f;
     model.Unit(1)->m_bRoiExtracted = true;
-    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info()), 1);
+    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info(), nullptr), 1);
     EXPECT_EQ(model.Unit(0)->m_nImgWidth, 40);
     EXPECT_EQ(model.Unit(1)->m_nImgHeight, 35);
     EXPECT_EQ(host.CallCount(FakeService::Faces, "repeated") + host.CallCount(FakeService::Faces, "extracted"), 0);
@@ -108,7 +108,7 @@ TEST(FaceFilter, ADecodeFailureEndsTheRankingUnsortedKeepingEarlierResults) {
     host.FailDecode("broken");
     auto config = MakeConfig(4, 4);
     RankingModel model({"plain", "face", "broken", "late"});
-    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info()), -2);
+    EXPECT_EQ(TIVImgRankerObjFilter(config.get()).ImgRankByObject(model.Info(), nullptr), -2);
     EXPECT_EQ(model.Order(), (std::vector<std::string>{"plain", "face", "broken", "late"}));
     EXPECT_EQ(Ranker(model, "face")->m_nFaceScore, 1);
     EXPECT_NE(Ranker(model, "face")->m_pFaceList, nullptr);
@@ -116,14 +116,12 @@ TEST(FaceFilter, ADecodeFailureEndsTheRankingUnsortedKeepingEarlierResults) {
     EXPECT_TRUE(log.Contains("CoreException:pImgBitmap is NULL\n"));
 }
 
-TEST(FaceFilter, RefusesAMissingModelOrController) {
-    LogCapture log;
+TEST(FaceFilter, RefusesAMissingModelOrImageList) {
     auto config = MakeConfig(1, 1);
     TIVImgRankerObjFilter filter(config.get());
-    EXPECT_EQ(filter.ImgRankByObject(nullptr), -1);
-    TIVImageAnalysisInfo orphan;
-    EXPECT_EQ(filter.ImgRankByObject(&orphan), -2);
-    EXPECT_TRUE(log.Contains("CoreException:pTivCtrl is NULL \n"));
+    EXPECT_EQ(filter.ImgRankByObject(nullptr, nullptr), -1);
+    TIVImageAnalysisInfo listless;
+    EXPECT_EQ(filter.ImgRankByObject(&listless, nullptr), -2);
 }
 
 TEST(FaceFilter, DetectFacesReportsUndecodableRecords) {
@@ -159,7 +157,7 @@ TEST(FaceFilter, InvalidFacesAreRemovedAndAnImageLeftWithoutFacesGetsNone) {
     e_TIVReturn status = TIV_RETURN_FAILURE;
     TIVCollectionUtility* faces = filter.ImgDetectFaces(model.Unit(0), status, nullptr);
     EXPECT_EQ(status, TIV_RETURN_SUCCESS);
-    EXPECT_EQ(Rects(faces), (std::vector<TIVImgWindowDimension>{Rect(99, 79, 0, 0), Rect(7, 8, 5, 6)}));
+    EXPECT_EQ(Rects(faces), (std::vector<TIVImgWindowDimension>{Rect(0, 0, 99, 79), Rect(5, 6, 7, 8)}));
     TIVDeleteList(faces);
     EXPECT_TRUE(log.Contains("CoreMsg:TIVRemoveInvalidFaces invalid face removed from index = 3 count = 6"));
     EXPECT_TRUE(log.Contains("CoreMsg:TIVRemoveInvalidFaces invalid face removed from index = 0 count = 3"));
@@ -167,7 +165,7 @@ TEST(FaceFilter, InvalidFacesAreRemovedAndAnImageLeftWithoutFacesGetsNone) {
     status = TIV_RETURN_FAILURE;
     EXPECT_EQ(filter.ImgDetectFaces(model.Unit(1), status, nullptr), nullptr);
     EXPECT_EQ(status, TIV_RETURN_SUCCESS);
-    EXPECT_EQ(filter.ImgRankByObject(model.Info()), 1);
+    EXPECT_EQ(filter.ImgRankByObject(model.Info(), nullptr), 1);
     EXPECT_EQ(Ranker(model, "b.jpg")->m_nFaceScore, 0);
     EXPECT_EQ(Ranker(model, "b.jpg")->m_pFaceList, nullptr);
 }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "RankingTestSupport.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVMediaMetadata.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVMediaMetadata.h"
 #include "ranking/TIVImgRankerPrefFilter.h"
 
 namespace {

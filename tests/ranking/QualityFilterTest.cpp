@@ -6,8 +6,8 @@
 #include "FakeHost.h"
 #include "LogCapture.h"
 #include "RankingTestSupport.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "ranking/TIVImgRankerQualityFilter.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST(QualityFilter, RanksEveryImageByItsEdgeSearchDecodedAsRgb565) {
     RankingModel model({"wide", "tall"});
     model.Info()->m_nImgToProcess = 1;   // the collage count (2) is larger, so both are ranked
 
-    EXPECT_EQ(TIVImgRankerQualityFilter(config.get()).ImgRankByQuality(model.Info()), 1);
+    EXPECT_EQ(TIVImgRankerQualityFilter(config.get()).ImgRankByQuality(model.Info(), nullptr), 1);
     EXPECT_EQ(model.Order(), (std::vector<std::string>{"wide", "tall"})) << "equal densities keep their order";
     EXPECT_EQ(model.Info()->m_nImgToProcess, 5);
     for (const FakeHostCall& call : host.Calls()) {
@@ -60,7 +60,7 @@ TEST(QualityFilter, RanksEveryImageByItsEdgeSearchDecodedAsRgb565) {
     EXPECT_EQ(wide->m_pRankerInfo->m_nFaceScore, 1);
     EXPECT_EQ(wide->m_pRankerInfo->m_fEdgeDensity, 0.0f);
     ASSERT_NE(wide->m_pFinalROIDimension, nullptr);
-    EXPECT_EQ(*wide->m_pFinalROIDimension, Rect(120, 60, 0, 0));
+    EXPECT_EQ(*wide->m_pFinalROIDimension, Rect(0, 0, 120, 60));
     EXPECT_FLOAT_EQ(wide->m_fRoiAspectRatio, 2.0f);
     ASSERT_NE(wide->m_pRankerInfo->m_pFaceList, nullptr);
     EXPECT_EQ(model.Unit(1)->m_pImgBuffer->GetBufferPixelFormat(), TIV_PIXEL_FORMAT_RGB565);
@@ -72,14 +72,13 @@ TEST(QualityFilter, FailsOnAMissingModelControllerOrImage) {
     host.AddImage("good", 64, 64);
     auto config = MakeConfig(3, 3);
     TIVImgRankerQualityFilter filter(config.get());
-    EXPECT_EQ(filter.ImgRankByQuality(nullptr), -2);
+    EXPECT_EQ(filter.ImgRankByQuality(nullptr, nullptr), -2);
     EXPECT_TRUE(log.Contains("CoreException:ImgRankByQuality:pImgAnalysisInfo is null\n"));
-    TIVImageAnalysisInfo orphan;
-    EXPECT_EQ(filter.ImgRankByQuality(&orphan), -2);
-    EXPECT_TRUE(log.Contains("CoreException:ImgRankByQuality:Controller is null\n"));
+    TIVImageAnalysisInfo listless;
+    EXPECT_EQ(filter.ImgRankByQuality(&listless, nullptr), -2);
 
     RankingModel model({"good", "missing", "good"});
-    EXPECT_EQ(filter.ImgRankByQuality(model.Info()), -2);
+    EXPECT_EQ(filter.ImgRankByQuality(model.Info(), nullptr), -2);
     EXPECT_TRUE(model.Unit(0)->m_bRoiExtracted);
     EXPECT_FALSE(model.Unit(2)->m_bRoiExtracted);
     EXPECT_EQ(model.Info()->m_nImgToProcess, 3) << "left as it was";

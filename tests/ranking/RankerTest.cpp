@@ -41,21 +41,21 @@ TEST(Ranker, RanksWithTheFaceFilterOnly) {
     RankingModel model({"plain", "face"});
 
     TIVImgRanker idle;
-    EXPECT_EQ(idle.RankImages(model.Info()), 1) << "no face filter: nothing happens";
+    EXPECT_EQ(idle.RankImages(model.Info(), nullptr), 1) << "no face filter: nothing happens";
     EXPECT_TRUE(host.Calls().empty());
 
     TIVImgRanker ranker;
     ranker.ImgRankerInit(config.get());
-    EXPECT_EQ(ranker.RankImages(model.Info()), 1);
+    EXPECT_EQ(ranker.RankImages(model.Info(), nullptr), 1);
     EXPECT_EQ(model.Order(), (std::vector<std::string>{"face", "plain"}));
     TIVImageAnalysisInfo orphan;
-    EXPECT_EQ(ranker.RankImages(&orphan), -2) << "the face filter's result";
+    EXPECT_EQ(ranker.RankImages(&orphan, nullptr), -2) << "the face filter's result";
 }
 
 TEST(Ranker, RefusesANullModel) {
     LogCapture log;
     TIVImgRanker ranker;
-    EXPECT_EQ(ranker.RankImages(nullptr), -1);
+    EXPECT_EQ(ranker.RankImages(nullptr, nullptr), -1);
     EXPECT_TRUE(log.Contains("CoreException:RankImages:pImgAnalysisInfo is NULL!! "));
 }
 

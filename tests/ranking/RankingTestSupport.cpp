@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVStringUtility.h"
+#include "model/TIVImgRankerImageInfo.h"
 
 std::unique_ptr<TIVConfig> MakeConfig(int inputs, int outputs, bool faceDetection, e_TIVBufferPixelFormat format) {
     auto config = std::make_unique<TIVConfig>();
@@ -25,7 +25,6 @@ TIVImageInfoUnit* NewUnit(const std::string& path) {
 }
 
 RankingModel::RankingModel(const std::vector<std::string>& paths) {
-    m_info.m_pController = &m_controller;
     m_info.m_nImgToProcess = static_cast<int>(paths.size());
     m_info.m_pImgInfoList = new TIVCollectionUtility();
     m_info.m_pImgInfoList->TIVConstruct();
@@ -76,15 +75,6 @@ EdgeCanvas& EdgeCanvas::Fill(int x0, int y0, int x1, int y1) {
     return *this;
 }
 
-TIVImgWindowDimension Rect(int width, int height, int x, int y) {
-    TIVImgWindowDimension rect;
-    rect.width = width;
-    rect.height = height;
-    rect.x_pos = x;
-    rect.y_pos = y;
-    return rect;
-}
-
 std::vector<TIVImgWindowDimension> Rects(TIVCollectionUtility* list) {
     std::vector<TIVImgWindowDimension> rects;
     const int count = list ? list->TIVGetCount() : 0;
@@ -98,7 +88,7 @@ bool operator==(const TIVImgWindowDimension& a, const TIVImgWindowDimension& b) 
 }
 
 void PrintTo(const TIVImgWindowDimension& rect, std::ostream* out) {
-    *out << "{" << rect.width << ", " << rect.height << ", " << rect.x_pos << ", " << rect.y_pos;
+    *out << "{" << rect.x_pos << ", " << rect.y_pos << ", " << rect.width << ", " << rect.height;
     if (rect.canvas_width || rect.canvas_height || rect.mergedType)
         *out << " / " << rect.canvas_width << ", " << rect.canvas_height << ", " << rect.mergedType;
     *out << "}";

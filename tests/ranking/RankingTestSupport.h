@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
+#include "RectFixtures.h"
 #include "core/TIVBuffer.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
 
 std::unique_ptr<TIVConfig> MakeConfig(int inputs, int outputs, bool faceDetection = true,
                                       e_TIVBufferPixelFormat format = TIV_PIXEL_FORMAT_RGB565);
@@ -37,7 +37,6 @@ public:
     std::vector<std::string> Order();
 
 private:
-    TIVController m_controller;
     TIVImageAnalysisInfo m_info;
 };
 
@@ -70,11 +69,9 @@ struct EdgeCanvas {
     std::vector<unsigned char> pixels;
 };
 
-TIVImgWindowDimension Rect(int width, int height, int x, int y);
-
-// The rectangles of a face list as (width, height, x, y) records; empty for null.
+// The rectangles of a face list, in list order; empty for null.
 std::vector<TIVImgWindowDimension> Rects(TIVCollectionUtility* list);
 
-// All seven fields equal; printed as "{w, h, x, y}" (canvas fields when set).
+// All seven fields equal; printed as "{x, y, w, h}" like Rect takes them (canvas fields when set).
 bool operator==(const TIVImgWindowDimension& a, const TIVImgWindowDimension& b);
 void PrintTo(const TIVImgWindowDimension& rect, std::ostream* out);

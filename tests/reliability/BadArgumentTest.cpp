@@ -10,8 +10,8 @@
 #include "CollageInfoFixtures.h"
 #include "FakeHost.h"
 #include "HostedCollage.h"
-#include "core/TIVConfig.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

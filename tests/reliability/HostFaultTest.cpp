@@ -11,7 +11,7 @@
 #include "CollageInfoFixtures.h"
 #include "FakeHost.h"
 #include "HostedCollage.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "RoiModel.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
 #include "roi/TIVROISelector.h"
 
 namespace {
@@ -103,12 +103,12 @@ TEST(CellAssignment, RefusesWhenCellsAndImagesDoNotMatch) {
     EXPECT_EQ(selector.TIVContentBasedCellAssignment(&model.info, 1, 1), -2);
 }
 
-TEST(CellAssignment, WithoutAPlacementEveryImageIsPlacedFromTheMiddle) {
+TEST(CellAssignment, WithoutTallOrWideCellsEveryImageIsPlacedFromTheMiddle) {
     RoiModel model;
     AddFivePhotos(model);
     auto config = MakeConfig(5, kCanvas, kCanvas);
     TIVROISelector selector(config.get());
-    ASSERT_EQ(selector.TIVContentBasedCellAssignment(&model.info), 1);
+    ASSERT_EQ(selector.TIVContentBasedCellAssignment(&model.info, 0, 0), 1);
     // Raster order of the cells: the highest score takes cell 2, then 3, 4, 0, 1.
     EXPECT_EQ(model.Paths(),
               (std::vector<std::string>{"tall", "wide", "five faces", "two faces", "one face"}));

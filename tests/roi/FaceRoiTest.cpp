@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "RoiModel.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "roi/TIVROISelector.h"
 
 namespace {

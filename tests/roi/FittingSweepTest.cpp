@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "RoiModel.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
 #include "layout/TIVROIPlacement.h"
+#include "model/TIVImageInfoUnit.h"
 #include "roi/TIVROISelector.h"
 
 namespace {

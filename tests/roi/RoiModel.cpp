@@ -4,10 +4,10 @@
 #include <cstring>
 #include <ostream>
 
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVStringUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 
 bool Box::operator==(const Box& other) const {
     return x == other.x && y == other.y && width == other.width && height == other.height;

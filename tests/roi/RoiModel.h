@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "core/TIVBuffer.h"
-#include "core/TIVConfig.h"
 #include "RectFixtures.h"
+#include "core/TIVBuffer.h"
 #include "core/TIVImgWindowDimension.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 class TIVCollectionUtility;
 class TIVImageInfoUnit;

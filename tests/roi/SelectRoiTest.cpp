@@ -11,10 +11,10 @@
 
 #include "RoiModel.h"
 #include "ThreadStarts.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVLoggerUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "ranking/TIVImgRankerEdgeFilter.h"
 #include "roi/TIVROISelector.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RoiModel.h"
-#include "collage/TIVImageInfoUnit.h"
+#include "model/TIVImageInfoUnit.h"
 #include "roi/TIVROISelector.h"
 
 namespace {

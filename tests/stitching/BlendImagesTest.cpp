@@ -7,10 +7,10 @@
 
 #include "LogCapture.h"
 #include "StitchModel.h"
-#include "collage/TIVImageInfoUnit.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVRoiNeighbourInfoNode.h"
 #include "stitching/TIVImageStitching.h"
-#include "stitching/TIVRoiNeighbourInfoNode.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "LogCapture.h"
 #include "StitchModel.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVRoiNeighbourInfoNode.h"
 #include "stitching/TIVImageStitching.h"
-#include "stitching/TIVRoiNeighbourInfoNode.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "LogCapture.h"
 #include "StitchModel.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
 #include "stitching/TIVImageStitching.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct Collage {
         }
         canvas = model.UseCanvas();
     }
-    int Stitch() { return stitcher.TIVStitchROI(&model.Info()); }
+    int Stitch() { return model.StitchWith(stitcher); }
 
     FakeHost host;
     StitchModel model;
@@ -170,7 +170,7 @@ TEST(StitchCanvas, TheImageNamedLastIsPastedOnTopAndImageZeroIsNeverBlended) {
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         Collage c(72, 48, TIV_PIXEL_FORMAT_RGB565, t.blending, GridCells(72, 48, 3, 1, 8));
-        c.model.Controller().m_nPasteLastIndex = t.last;
+        c.model.pasteLast = t.last;
         ASSERT_EQ(c.Stitch(), 1);
         const Rect& cell = c.model.Cells()[t.last];
         int wrong = 0;
@@ -196,7 +196,7 @@ TEST(StitchCanvas, TheRoiFillsItsCellWhateverThePlacementAndTheFacesFollowIt) {
     model.SetFaces(0, {{40, 10, 20, 20}, {10, 30, 10, 10}});
     TIVBuffer* canvas = model.UseCanvas();
     TIVImageStitching stitcher(&model.Config());
-    ASSERT_EQ(stitcher.TIVStitchROI(&model.Info()), 1);
+    ASSERT_EQ(model.StitchWith(stitcher), 1);
 
     int wrong = 0;
     for (int y = 0; y < 60; ++y)
@@ -230,10 +230,10 @@ TEST(StitchCanvas, DecodesMissingPhotosThroughTheHostTurnedByTheRequestedRotatio
     model.AddImage("turned.jpg", {0, 0, 40, 30})->m_nRotation = 180;
     model.AddImage("solid.jpg", {34, 0, 30, 30});
     int context = 0;
-    model.Controller().m_pHostContext = &context;
+    model.hostContext = &context;
     TIVBuffer* canvas = model.UseCanvas();
     TIVImageStitching stitcher(&model.Config());
-    ASSERT_EQ(stitcher.TIVStitchROI(&model.Info()), 1);
+    ASSERT_EQ(model.StitchWith(stitcher), 1);
 
     for (const FakeHostCall& call : host.Calls())
         if (call.service == FakeService::Decode) {
@@ -248,22 +248,17 @@ TEST(StitchCanvas, DecodesMissingPhotosThroughTheHostTurnedByTheRequestedRotatio
     ASSERT_NE(model.Image(0)->m_pImgBuffer, nullptr);
 }
 
-TEST(StitchCanvas, RefusesAMissingModelConfigurationControllerOrImageList) {
+TEST(StitchCanvas, RefusesAMissingModelConfigurationOrImageList) {
     LogCapture log;
     Collage c(64, 32, TIV_PIXEL_FORMAT_RGB565, false, GridCells(64, 32, 2, 1, 8));
-    EXPECT_EQ(c.stitcher.pasteRoiOnCanvas(nullptr), -1);
+    EXPECT_EQ(c.stitcher.pasteRoiOnCanvas(nullptr, nullptr, -1), -1);
     EXPECT_TRUE(log.Contains("CoreException:pasteRoiOnCanvas: pImgAnalysisInfo is NULL"));
     TIVImageStitching unconfigured(nullptr);
-    EXPECT_EQ(unconfigured.pasteRoiOnCanvas(&c.model.Info()), -1);
+    EXPECT_EQ(unconfigured.pasteRoiOnCanvas(&c.model.Info(), nullptr, -1), -1);
     EXPECT_TRUE(log.Contains("CoreException:pasteRoiOnCanvas: m_pTIVConfig is NULL"));
 
-    TIVImageAnalysisInfo orphan;
-    orphan.m_pImgInfoList = c.model.Info().m_pImgInfoList;
-    EXPECT_EQ(c.stitcher.pasteRoiOnCanvas(&orphan), -2);
-    EXPECT_TRUE(log.Contains("CoreException:pasteRoiOnCanvas: pTivCtrl is NULL"));
     TIVImageAnalysisInfo listless;
-    listless.m_pController = &c.model.Controller();
-    EXPECT_EQ(c.stitcher.pasteRoiOnCanvas(&listless), -2);
+    EXPECT_EQ(c.stitcher.pasteRoiOnCanvas(&listless, nullptr, -1), -2);
     EXPECT_TRUE(log.Contains("CoreException:pasteRoiOnCanvas: m_pImageList is NULL"));
     EXPECT_FALSE(c.model.Image(0)->bIsAlreadyPasted);
 }
@@ -417,7 +412,7 @@ struct FaceUnderNeighbour {
 TEST(StitchCanvas, ANeighboursStripGivesWayOverAKeptFaceAndFeathersElsewhere) {
     FaceUnderNeighbour c(true);
     TIVImageStitching stitcher(&c.model.Config());
-    ASSERT_EQ(stitcher.TIVStitchROI(&c.model.Info()), 1);
+    ASSERT_EQ(c.model.StitchWith(stitcher), 1);
     EXPECT_EQ(c.FacePixelsNotFromTheLeftPhoto(), 0);
     // Beside the face, in the same columns, the seam is mixed.
     const Channels mixed = PixelChannels(*c.canvas, 28, 24);
@@ -440,7 +435,7 @@ TEST(StitchCanvas, ANeighboursStripGivesWayOverAKeptFaceAndFeathersElsewhere) {
 TEST(StitchCanvas, TheNeighbourFadesInAroundAKeptFaceWithoutAnEdge) {
     FaceUnderNeighbour c(true);
     TIVImageStitching stitcher(&c.model.Config());
-    ASSERT_EQ(stitcher.TIVStitchROI(&c.model.Info()), 1);
+    ASSERT_EQ(c.model.StitchWith(stitcher), 1);
     const Channels left = Photo(0, TIV_PIXEL_FORMAT_ARGB8888);
     auto away = [&](int y) {
         const Channels pixel = PixelChannels(*c.canvas, 34, y);
@@ -455,7 +450,7 @@ TEST(StitchCanvas, TheNeighbourFadesInAroundAKeptFaceWithoutAnEdge) {
 TEST(StitchCanvas, WithoutBlendingALaterPhotoLeavesAKeptFaceUncovered) {
     FaceUnderNeighbour c(false);
     TIVImageStitching stitcher(&c.model.Config());
-    ASSERT_EQ(stitcher.TIVStitchROI(&c.model.Info()), 1);
+    ASSERT_EQ(c.model.StitchWith(stitcher), 1);
     EXPECT_EQ(c.FacePixelsNotFromTheLeftPhoto(), 0);
     EXPECT_EQ(PixelChannels(*c.canvas, 28, 24), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));   // covered beside it
     EXPECT_EQ(PixelChannels(*c.canvas, 25, 10), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));
@@ -473,7 +468,7 @@ TEST(StitchCanvas, AStripOverAnEmptyCanvasKeepsTheNewPhoto) {
     model.AddImage("b.jpg", {16, 0, 32, 32});
     TIVBuffer* canvas = model.UseCanvas();
     TIVImageStitching stitcher(&model.Config());
-    ASSERT_EQ(stitcher.TIVStitchROI(&model.Info()), 1);
+    ASSERT_EQ(model.StitchWith(stitcher), 1);
     EXPECT_EQ(PixelChannels(*canvas, 16, 8), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));
     EXPECT_NE(PixelChannels(*canvas, 16, 24), Photo(1, TIV_PIXEL_FORMAT_ARGB8888));   // mixed over a
 }

@@ -3,20 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVCollectionUtility.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "stitching/TIVImageStitching.h"
 
 namespace {
 
-TIVImgWindowDimension* NewRect(Rect r) {
-    auto* rect = new TIVImgWindowDimension();
-    rect->x_pos = r.x;
-    rect->y_pos = r.y;
-    rect->width = r.w;
-    rect->height = r.h;
-    return rect;
-}
+TIVImgWindowDimension* NewRect(Rect r) { return new TIVImgWindowDimension(TIVMakeRect(r.x, r.y, r.w, r.h)); }
 
 }  // namespace
 
@@ -49,7 +43,6 @@ StitchModel::StitchModel(int width, int height, e_TIVBufferPixelFormat format, b
     m_config.SetConfig(TIV_CONFIG_PIXEL_FORMAT, format);
     m_config.SetConfig(TIV_CONFIG_STITCHING, blending);
     m_config.SetConfig(TIV_CONFIG_NUM_OUTPUT_IMAGES, 0);
-    m_info.m_pController = &m_controller;
     m_info.m_pImgInfoList = new TIVCollectionUtility();
     m_info.m_pImgInfoList->TIVConstruct();
 }
@@ -173,3 +166,5 @@ bool Between(const std::vector<int>& value, const std::vector<int>& a, const std
     }
     return true;
 }
+
+int StitchModel::StitchWith(TIVImageStitching& stitcher) { return stitcher.TIVStitchROI(&m_info, hostContext, pasteLast); }

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "collage/TIVController.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "core/TIVBuffer.h"
-#include "core/TIVConfig.h"
-#include "core/TIVImgWindowDimension.h"
 #include "FakeHost.h"
+#include "core/TIVBuffer.h"
+#include "core/TIVImgWindowDimension.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
 
 class TIVImageInfoUnit;
+class TIVImageStitching;
 
 // x, y, width, height.
 struct Rect {
@@ -65,15 +65,19 @@ public:
     TIVBuffer* UseCanvas();
 
     TIVImageAnalysisInfo& Info() { return m_info; }
+    // What the controller hands the stitcher: the host context of its decodes
+    // and the image pasted last (-1 for none).
+    void* hostContext = nullptr;
+    int pasteLast = -1;
+    // TIVStitchROI of the model with those two.
+    int StitchWith(TIVImageStitching& stitcher);
     TIVConfig& Config() { return m_config; }
-    TIVController& Controller() { return m_controller; }
     TIVImageInfoUnit* Image(int k);
     int Count() const { return static_cast<int>(m_cells.size()); }
     const std::vector<Rect>& Cells() const { return m_cells; }
 
 private:
     TIVConfig m_config;
-    TIVController m_controller;
     TIVImageAnalysisInfo m_info;
     std::unique_ptr<TIVBuffer> m_canvas;
     std::vector<Rect> m_cells;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "collage/TIVImageAnalysisInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
+#include "model/TIVImageAnalysisInfo.h"
 #include "stitching/TIVColor.h"
 #include "stitching/TIVImageStitching.h"
 

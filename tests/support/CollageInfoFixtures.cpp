@@ -11,26 +11,22 @@
 #include <gtest/gtest.h>
 
 #include "collage/TIVCollageInfoReader.h"
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVRoiComponentUnit.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVString.h"
 #include "core/TIVStringUtility.h"
 #include "core/TivInteger.h"
+#include "model/TIVConfig.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVRoiComponentUnit.h"
 
 namespace {
 
-TIVImgWindowDimension* Rect(int x, int y, int width, int height, int canvasWidth = 0,
-                            int canvasHeight = 0, int mergedType = 0) {
-    TIVImgWindowDimension* rect = new TIVImgWindowDimension();
-    rect->x_pos = x;
-    rect->y_pos = y;
-    rect->width = width;
-    rect->height = height;
+TIVImgWindowDimension* NewRect(int x, int y, int width, int height, int canvasWidth = 0,
+                               int canvasHeight = 0, int mergedType = 0) {
+    TIVImgWindowDimension* rect = new TIVImgWindowDimension(TIVMakeRect(x, y, width, height));
     rect->canvas_width = canvasWidth;
     rect->canvas_height = canvasHeight;
     rect->mergedType = mergedType;
@@ -47,12 +43,12 @@ TIVCollectionUtility* NewList() {
 TIVCollectionUtility* Faces(int count, int seed) {
     TIVCollectionUtility* faces = NewList();
     for (int f = 0; f < count; ++f)
-        faces->TIVInsertItem(Rect(seed + f, seed * 2 + f, 10 + f, 12 + f));
+        faces->TIVInsertItem(NewRect(seed + f, seed * 2 + f, 10 + f, 12 + f));
     return faces;
 }
 
 TIVImgWindowDimension* Cell(int k) {
-    return Rect(100 * k, 50 * k, 300 + k, 200 + k, 1280, 720, k % 3);
+    return NewRect(100 * k, 50 * k, 300 + k, 200 + k, 1280, 720, k % 3);
 }
 
 TIVImageInfoUnit* PlacedImage(int k) {
@@ -67,8 +63,8 @@ TIVImageInfoUnit* PlacedImage(int k) {
     image->m_pRankerInfo->m_nFaceScore = k == 1 ? 0 : k + 1;
     if (k != 1) image->m_pRankerInfo->m_pFaceList = Faces(k + 1, 10 * k);
     image->m_pRankerInfo->m_pFixedFaceList = Faces(2, 10 * k + 5);
-    image->m_pFinalROIDimension = Rect(k, 2 * k, 400 - k, 300 - k);
-    image->m_pCellDimension = Rect(100 * k - 4, 50 * k - 4, 308 + k, 208 + k, 1280, 720, k % 3);
+    image->m_pFinalROIDimension = NewRect(k, 2 * k, 400 - k, 300 - k);
+    image->m_pCellDimension = NewRect(100 * k - 4, 50 * k - 4, 308 + k, 208 + k, 1280, 720, k % 3);
     image->m_pFixedCellDimension = Cell(k);
     image->bIsAlreadyPasted = true;
     image->m_bCellAssigned = k % 2 == 0;
@@ -78,8 +74,8 @@ TIVImageInfoUnit* PlacedImage(int k) {
 
 TIVRoiComponentUnit* Snapshot(int k) {
     TIVCollectionUtility* faces = k == 1 ? nullptr : Faces(k + 1, 20 * k);
-    return new TIVRoiComponentUnit(Rect(k + 1, k + 2, 390 - k, 290 - k), faces,
-                                   Rect(k, 2 * k, 400 - k, 300 - k), Faces(3, 20 * k + 7));
+    return new TIVRoiComponentUnit(NewRect(k + 1, k + 2, 390 - k, 290 - k), faces,
+                                   NewRect(k, 2 * k, 400 - k, 300 - k), Faces(3, 20 * k + 7));
 }
 
 template <typename Item>

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

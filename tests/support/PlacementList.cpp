@@ -1,8 +1,8 @@
 #include "PlacementList.h"
 
-#include "collage/TivROIInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "engine/TIVResponse.h"
+#include "core/TIVResponse.h"
+#include "model/TivROIInfo.h"
 
 bool CarriesPlacementList(int code) {
     switch (code) {

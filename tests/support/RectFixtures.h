@@ -1,5 +1,5 @@
-// Rectangles for tests, from position and size (the record's own field order
-// differs), with an optional cell merge type.
+// The rectangle maker of every test: from position and size (the record's own
+// field order differs), with an optional cell merge type.
 #pragma once
 
 #include "core/TIVImgWindowDimension.h"

@@ -6,12 +6,12 @@
 
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVConfig.h"
+#include "core/TIVResponse.h"
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
 #include "engine/TIVEngineIntf.h"
-#include "engine/TIVResponse.h"
 #include "host/TIVNativeResponse.h"
+#include "model/TIVConfig.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/MsgData.h"
 #include "core/Obj.h"
-#include "engine/MsgData.h"
-#include "engine/prefix_tagList.h"
+#include "core/prefix_tagList.h"
 
 class TIVResponse;
 class TIVThreadMessage;

@@ -1,12 +1,11 @@
-#include "collage/TIVImageInfoUnit.h"
+#include "model/TIVImageInfoUnit.h"
 
 #include <algorithm>
 
-#include "collage/TIVImgRankerImageInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
-
+#include "model/TIVImgRankerImageInfo.h"
 
 std::vector<TIVImgWindowDimension> TIVImageInfoUnit::KeptFaces() const {
     std::vector<TIVImgWindowDimension> kept;
@@ -54,4 +53,43 @@ void TIVImageInfoUnit::GiveCell(const TIVImgWindowDimension& cell) {
     delete m_pCellDimension;
     m_pCellDimension = new TIVImgWindowDimension(cell);
     m_bCellAssigned = true;
+}
+
+namespace {
+
+const TIVImageInfoUnit* AsImage(Obj* o) { return static_cast<const TIVImageInfoUnit*>(o); }
+
+}  // namespace
+
+bool TIVImageInfoUnit::ImgInfoComparator(Obj* a, Obj* b) {
+    const TIVImgWindowDimension* ca = AsImage(a)->m_pFixedCellDimension;
+    const TIVImgWindowDimension* cb = AsImage(b)->m_pFixedCellDimension;
+    if (!ca || !cb) return false;
+    return ca->y_pos < cb->y_pos || (ca->y_pos == cb->y_pos && ca->x_pos < cb->x_pos);
+}
+
+bool TIVImageInfoUnit::TIVObjectComparer(Obj* a, Obj* b) {
+    const TIVImgRankerImageInfo* ra = AsImage(a)->m_pRankerInfo;
+    const TIVImgRankerImageInfo* rb = AsImage(b)->m_pRankerInfo;
+    return ra && rb && ra->m_nFaceScore > rb->m_nFaceScore;
+}
+
+bool TIVImageInfoUnit::TIVStage1Sort(Obj* a, Obj* b) {
+    const TIVImgRankerImageInfo* ra = AsImage(a)->m_pRankerInfo;
+    const TIVImgRankerImageInfo* rb = AsImage(b)->m_pRankerInfo;
+    return ra && rb && ra->m_nPrefRank > rb->m_nPrefRank;
+}
+
+bool TIVImageInfoUnit::TIVContrastComparer(Obj* a, Obj* b) {
+    const TIVImgRankerImageInfo* ra = AsImage(a)->m_pRankerInfo;
+    const TIVImgRankerImageInfo* rb = AsImage(b)->m_pRankerInfo;
+    return ra && rb && ra->m_fEdgeDensity > rb->m_fEdgeDensity;
+}
+
+bool TIVImageInfoUnit::TIVROISelectorMergedRectComparator(Obj* a, Obj* b) {
+    return AsImage(a)->m_fRoiAspectRatio < AsImage(b)->m_fRoiAspectRatio;
+}
+
+bool TIVImageInfoUnit::TIVAspectRatioComparer(Obj* a, Obj* b) {
+    return AsImage(a)->m_fRoiAspectRatio > AsImage(b)->m_fRoiAspectRatio;
 }

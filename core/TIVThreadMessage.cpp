@@ -1,4 +1,4 @@
-#include "engine/TIVThreadMessage.h"
+#include "core/TIVThreadMessage.h"
 
 TIVThreadMessage::TIVThreadMessage() : m_nCmd(-1), m_pData(nullptr) {}
 

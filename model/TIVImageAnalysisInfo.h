@@ -6,7 +6,6 @@
 #include "core/Obj.h"
 
 class TIVCollectionUtility;
-class TIVController;
 
 class TIVImageAnalysisInfo : public Obj {
 public:
@@ -14,7 +13,6 @@ public:
     int GetNumImgtoProcess() const { return m_nImgToProcess; }
 
     int m_nImgToProcess = 0;
-    TIVController* m_pController = nullptr;
     int m_nPortraitCount = 0;
     int m_nLandscapeCount = 0;
     int m_nSquareCount = 0;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/MsgData.h"
+#include "core/MsgData.h"
 
 // Room a node keeps for its payload; a posted MsgData always fits.
 constexpr size_t kMsgNodePayloadBytes = 40;

@@ -1,4 +1,4 @@
-#include "engine/prefix_tagList.h"
+#include "core/prefix_tagList.h"
 
 #include <cstring>
 #include <new>

@@ -29,6 +29,21 @@ public:
     // the ROI cannot hold (at its cell's shape, or after a pan) is not kept.
     std::vector<TIVImgWindowDimension> KeptFaces() const;
 
+    // List orders (see TIVCollectionUtility::TIVSortList); the ranking orders
+    // leave records without ranker data where they are.
+    // Raster order of the fixed cells.
+    static bool ImgInfoComparator(Obj* a, Obj* b);
+    // Most faces first.
+    static bool TIVObjectComparer(Obj* a, Obj* b);
+    // Highest preference rank first.
+    static bool TIVStage1Sort(Obj* a, Obj* b);
+    // Highest edge density first.
+    static bool TIVContrastComparer(Obj* a, Obj* b);
+    // Narrowest ROI first.
+    static bool TIVROISelectorMergedRectComparator(Obj* a, Obj* b);
+    // Widest ROI first.
+    static bool TIVAspectRatioComparer(Obj* a, Obj* b);
+
     char* m_pFilePath = nullptr;
     int m_nImgWidth = 0;
     int m_nImgHeight = 0;

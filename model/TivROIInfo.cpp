@@ -1,4 +1,4 @@
-#include "collage/TivROIInfo.h"
+#include "model/TivROIInfo.h"
 
 #include "core/TIVCollectionUtility.h"
 

@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 
-#include "collage/TIVImageAnalysisInfo.h"
-#include "collage/TIVImageInfoUnit.h"
-#include "collage/TIVImgRankerImageInfo.h"
-#include "collage/TIVMediaMetadata.h"
-#include "collage/TIVRoiComponentUnit.h"
-#include "collage/TivROIInfo.h"
+#include "RectFixtures.h"
+
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
 #include "core/TIVStringUtility.h"
+#include "model/TIVImageAnalysisInfo.h"
+#include "model/TIVImageInfoUnit.h"
+#include "model/TIVImgRankerImageInfo.h"
+#include "model/TIVMediaMetadata.h"
+#include "model/TIVRoiComponentUnit.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 TIVCollectionUtility* FaceList(int faces) {
@@ -55,14 +57,7 @@ TEST(ImageInfoUnit, ReleasesEveryPartButTheDetachedHostPixels) {
 // Kept faces: those of a face-based ROI (score 1 and up, not the edge
 // search's candidates), cut to the photo, whole inside the ROI.
 TEST(ImageInfoUnit, KeepsTheFacesOfAFaceRoiThatLieWholeInsideIt) {
-    auto rect = [](int x, int y, int w, int h) {
-        auto* r = new TIVImgWindowDimension();
-        r->x_pos = x;
-        r->y_pos = y;
-        r->width = w;
-        r->height = h;
-        return r;
-    };
+    auto rect = [](int x, int y, int w, int h) { return new TIVImgWindowDimension(Rect(x, y, w, h)); };
     TIVImageInfoUnit image;
     image.m_nImgWidth = 200;
     image.m_nImgHeight = 100;

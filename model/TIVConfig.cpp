@@ -1,10 +1,10 @@
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
 
-#include "collage/TivROIInfo.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVString.h"
 #include "core/TIVStringUtility.h"
 #include "core/TivInteger.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "collage/TIVRoiComponentUnit.h"
+#include "model/TIVRoiComponentUnit.h"
 
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"

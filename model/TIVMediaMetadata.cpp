@@ -1,4 +1,4 @@
-#include "collage/TIVMediaMetadata.h"
+#include "model/TIVMediaMetadata.h"
 
 #include "core/TIVStringUtility.h"
 

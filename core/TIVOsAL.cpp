@@ -1,4 +1,4 @@
-#include "engine/TIVOsAL.h"
+#include "core/TIVOsAL.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 
 #include "core/MemLeak.h"
 #include "core/TIVLoggerUtility.h"
-#include "engine/TIVResponse.h"
-#include "engine/TIVThreadMessage.h"
+#include "core/TIVResponse.h"
+#include "core/TIVThreadMessage.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 
 class TIVRoiNeighbourInfoNode : public Obj {
 public:
+    // List order: height-wise overlaps (dir 2) ahead of width-wise ones.
+    static bool neightbourDirectionComparer(Obj* a, Obj* b);
+
     int nFirstImage = 0;   // always the smaller index
     int x1 = 0, y1 = 0, h1 = 0, w1 = 0;
     int nSecondImage = 0;

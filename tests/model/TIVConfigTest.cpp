@@ -1,14 +1,14 @@
-#include "core/TIVConfig.h"
+#include "model/TIVConfig.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "collage/TivROIInfo.h"
 #include "core/TIVCollectionUtility.h"
-#include "core/TIVStringUtility.h"
 #include "core/TIVString.h"
+#include "core/TIVStringUtility.h"
 #include "core/TivInteger.h"
+#include "model/TivROIInfo.h"
 
 namespace {
 
