@@ -17,7 +17,7 @@
 #include "core/TivInteger.h"
 #include "engine/TIVEngineIntf.h"
 #include "engine/TIVResponse.h"
-#include "host/TIVImageWriter.h"
+#include "host/codecs/TIVImageWriter.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "collage/TivROIInfo.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "host/TIVJpegCodec.h"
-#include "host/TIVPngCodec.h"
+#include "host/codecs/TIVJpegCodec.h"
+#include "host/codecs/TIVPngCodec.h"
 
 using nlohmann::json;
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/TIVHeifDecoder.h"
+#include "host/codecs/TIVHeifDecoder.h"
 
 namespace {
 

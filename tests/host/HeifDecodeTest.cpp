@@ -25,7 +25,7 @@
 #include "HostFixtures.h"
 #include "MiniJson.h"
 #include "ProcessRunner.h"
-#include "host/TIVHeifDecoder.h"
+#include "host/codecs/TIVHeifDecoder.h"
 #include "host/TIVNativeHost.h"
 
 namespace {

@@ -18,9 +18,9 @@
 
 #include "HostFixtures.h"
 #include "ProcessRunner.h"
-#include "host/TIVJpegCodec.h"
+#include "host/codecs/TIVJpegCodec.h"
 #include "host/TIVNativeHost.h"
-#include "host/TIVPngCodec.h"
+#include "host/codecs/TIVPngCodec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/TIVSharedWork.h"
+#include "host/common/TIVSharedWork.h"
 
 #include <sched.h>
 

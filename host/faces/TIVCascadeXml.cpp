@@ -1,4 +1,4 @@
-#include "host/TIVCascadeXml.h"
+#include "host/faces/TIVCascadeXml.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "host/TIVCascadeScale.h"
+#include "host/faces/TIVCascadeScale.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgproc.hpp>
 
-#include "host/TIVCascadeWindows.h"
+#include "host/faces/TIVCascadeWindows.h"
 
 namespace {
 

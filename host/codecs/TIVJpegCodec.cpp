@@ -1,4 +1,4 @@
-#include "host/TIVJpegCodec.h"
+#include "host/codecs/TIVJpegCodec.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -10,9 +10,9 @@
 #include <jerror.h>
 
 #include "core/TIVLoggerUtility.h"
-#include "host/TIVDecodeLimits.h"
-#include "host/TIVJpegReduction.h"
-#include "host/TIVSharedWork.h"
+#include "host/codecs/TIVDecodeLimits.h"
+#include "host/codecs/TIVJpegReduction.h"
+#include "host/common/TIVSharedWork.h"
 
 namespace {
 

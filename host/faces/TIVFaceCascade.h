@@ -12,7 +12,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "host/TIVCascadeXml.h"
+#include "host/faces/TIVCascadeXml.h"
 
 class TIVFaceCascade {
 public:

@@ -1,4 +1,4 @@
-#include "host/TIVCascadeWindows.h"
+#include "host/faces/TIVCascadeWindows.h"
 
 #include <algorithm>
 

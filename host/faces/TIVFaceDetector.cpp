@@ -1,4 +1,4 @@
-#include "host/TIVFaceDetector.h"
+#include "host/faces/TIVFaceDetector.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/TIVLoggerUtility.h"
-#include "host/TIVFaceCascade.h"
-#include "host/TIVFaceSearch.h"
-#include "host/TIVSharedWork.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/faces/TIVFaceSearch.h"
+#include "host/common/TIVSharedWork.h"
 
 namespace {
 

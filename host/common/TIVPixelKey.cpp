@@ -1,4 +1,4 @@
-#include "host/TIVPixelKey.h"
+#include "host/common/TIVPixelKey.h"
 
 #include <cstddef>
 #include <tuple>

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "host/TIVCascadeScale.h"
-#include "host/TIVFaceCascade.h"
+#include "host/faces/TIVCascadeScale.h"
+#include "host/faces/TIVFaceCascade.h"
 
 class TIVCascadeWindows {
 public:

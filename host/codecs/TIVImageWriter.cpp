@@ -1,4 +1,4 @@
-#include "host/TIVImageWriter.h"
+#include "host/codecs/TIVImageWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,10 +14,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
-#include "host/TIVJpegCodec.h"
-#include "host/TIVPixelKey.h"
-#include "host/TIVPngCodec.h"
-#include "host/TIVSharedWork.h"
+#include "host/codecs/TIVJpegCodec.h"
+#include "host/common/TIVPixelKey.h"
+#include "host/codecs/TIVPngCodec.h"
+#include "host/common/TIVSharedWork.h"
 
 namespace {
 

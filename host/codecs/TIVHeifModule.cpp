@@ -1,8 +1,8 @@
-#include "host/TIVHeifModule.h"
+#include "host/codecs/TIVHeifModule.h"
 
 #include <mutex>
 
-#include "host/TIVHostModule.h"
+#include "host/common/TIVHostModule.h"
 
 const char* const TIVHeifModule::kFileName = "libplexa_heif.so";
 const char* const TIVHeifModule::kEntryName = "PlexaHeifModule";

@@ -10,7 +10,7 @@
 #include <libheif/heif.h>
 #include <opencv2/imgproc.hpp>
 
-#include "host/TIVHeifModule.h"
+#include "host/codecs/TIVHeifModule.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/TIVFaceCascade.h"
+#include "host/faces/TIVFaceCascade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/TIVCascadeScale.h"
+#include "host/faces/TIVCascadeScale.h"
 
 namespace {
 

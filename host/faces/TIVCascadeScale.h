@@ -8,7 +8,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "host/TIVFaceCascade.h"
+#include "host/faces/TIVFaceCascade.h"
 
 class TIVCascadeScale {
 public:

@@ -1,4 +1,4 @@
-#include "host/TIVFaceSearch.h"
+#include "host/faces/TIVFaceSearch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "host/TIVCascadeScale.h"
-#include "host/TIVFaceCascade.h"
-#include "host/TIVPixelKey.h"
+#include "host/faces/TIVCascadeScale.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/common/TIVPixelKey.h"
 
 namespace {
 

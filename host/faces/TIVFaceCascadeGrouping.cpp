@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/TIVFaceCascade.h"
+#include "host/faces/TIVFaceCascade.h"
 
 namespace {
 

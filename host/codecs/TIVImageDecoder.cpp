@@ -1,4 +1,4 @@
-#include "host/TIVImageDecoder.h"
+#include "host/codecs/TIVImageDecoder.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 
 #include "core/TIVLoggerUtility.h"
 #include "core/TIVRegularFile.h"
-#include "host/TIVDecodeLimits.h"
-#include "host/TIVExifOrientation.h"
-#include "host/TIVHeifDecoder.h"
-#include "host/TIVImgcodecsModule.h"
-#include "host/TIVJpegCodec.h"
-#include "host/TIVPngCodec.h"
+#include "host/codecs/TIVDecodeLimits.h"
+#include "host/codecs/TIVExifOrientation.h"
+#include "host/codecs/TIVHeifDecoder.h"
+#include "host/codecs/TIVImgcodecsModule.h"
+#include "host/codecs/TIVJpegCodec.h"
+#include "host/codecs/TIVPngCodec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "host/TIVHeifDecoder.h"
+#include "host/codecs/TIVHeifDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/TIVLoggerUtility.h"
-#include "host/TIVHeifModule.h"
+#include "host/codecs/TIVHeifModule.h"
 
 namespace {
 

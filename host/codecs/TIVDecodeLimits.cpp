@@ -1,4 +1,4 @@
-#include "host/TIVDecodeLimits.h"
+#include "host/codecs/TIVDecodeLimits.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "host/TIVHostModule.h"
+#include "host/common/TIVHostModule.h"
 
 #include <climits>
 #include <string>

@@ -1,10 +1,10 @@
-#include "host/TIVExifOrientation.h"
+#include "host/codecs/TIVExifOrientation.h"
 
 #include <vector>
 
 #include <libexif/exif-data.h>
 
-#include "host/TIVHeifDecoder.h"
+#include "host/codecs/TIVHeifDecoder.h"
 
 namespace {
 

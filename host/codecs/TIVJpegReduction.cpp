@@ -1,4 +1,4 @@
-#include "host/TIVJpegReduction.h"
+#include "host/codecs/TIVJpegReduction.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "host/TIVImgcodecsModule.h"
+#include "host/codecs/TIVImgcodecsModule.h"
 
 extern "C" __attribute__((visibility("default"))) bool PlexaImgcodecsRead(const char* path, cv::Mat* bgr) {
     try {

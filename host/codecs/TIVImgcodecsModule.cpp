@@ -1,8 +1,8 @@
-#include "host/TIVImgcodecsModule.h"
+#include "host/codecs/TIVImgcodecsModule.h"
 
 #include <mutex>
 
-#include "host/TIVHostModule.h"
+#include "host/common/TIVHostModule.h"
 
 const char* const TIVImgcodecsModule::kFileName = "libplexa_imgcodecs.so";
 const char* const TIVImgcodecsModule::kEntryName = "PlexaImgcodecsRead";

@@ -1,4 +1,4 @@
-#include "host/TIVPngCodec.h"
+#include "host/codecs/TIVPngCodec.h"
 
 #include <cstdio>
 #include <exception>
@@ -7,7 +7,7 @@
 #include <png.h>
 #include <zlib.h>
 
-#include "host/TIVDecodeLimits.h"
+#include "host/codecs/TIVDecodeLimits.h"
 
 namespace {
 
