@@ -1,10 +1,13 @@
 #include "host/codecs/TIVExifOrientation.h"
 
+#include <cstdio>
 #include <vector>
 
 #include <libexif/exif-data.h>
+#include <libexif/exif-loader.h>
 
 #include "host/codecs/TIVHeifDecoder.h"
+#include "host/codecs/TIVPhotoFile.h"
 
 namespace {
 
@@ -32,23 +35,41 @@ int TagOfTiff(const std::vector<unsigned char>& tiff) {
     return TakeTag(exif_data_new_from_data(block.data(), static_cast<unsigned int>(block.size())));
 }
 
-int HeifTag(const char* path) {
-    const int transformation = TIVHeifDecoder::TransformationTag(path);
-    return transformation != 0 ? transformation : TagOfTiff(TIVHeifDecoder::ExifTiff(path));
+int HeifTag(TIVPhotoFile& photo) {
+    const int transformation = TIVHeifDecoder::TransformationTag(photo);
+    return transformation != 0 ? transformation : TagOfTiff(TIVHeifDecoder::ExifTiff(photo));
+}
+
+// The EXIF data libexif finds in `file` (null when none), fed to its loader
+// from the first byte until the loader has what it needs.
+ExifData* ExifOfFile(std::FILE* file) {
+    if (!file) return nullptr;
+    ExifLoader* loader = exif_loader_new();
+    if (!loader) return nullptr;
+    unsigned char chunk[1024];
+    size_t size = 0;
+    while ((size = std::fread(chunk, 1, sizeof chunk, file)) > 0 &&
+           exif_loader_write(loader, chunk, static_cast<unsigned int>(size))) {
+    }
+    ExifData* data = exif_loader_get_data(loader);
+    exif_loader_unref(loader);
+    return data;
 }
 
 }  // namespace
 
-int TIVExifOrientation::Tag(const char* path) {
-    if (!path) return 0;
-    const int tag = TIVHeifDecoder::Recognises(path) ? HeifTag(path)
-                                                     : TakeTag(exif_data_new_from_file(path));
+int TIVExifOrientation::Tag(TIVPhotoFile& photo) {
+    const int tag = TIVHeifDecoder::Recognises(photo.Head(), photo.HeadSize()) ? HeifTag(photo)
+                                                                                : TakeTag(ExifOfFile(photo.FromStart()));
     return tag >= 1 && tag <= 8 ? tag : 0;
 }
 
-int TIVExifOrientation::Degrees(const char* path) { return kDegreesOfTag[Tag(path)]; }
+int TIVExifOrientation::Degrees(const char* path) {
+    TIVPhotoFile photo(path);
+    return kDegreesOfTag[Tag(photo)];
+}
 
-bool TIVExifOrientation::Mirrored(const char* path) {
-    const int tag = Tag(path);
+bool TIVExifOrientation::Mirrored(TIVPhotoFile& photo) {
+    const int tag = Tag(photo);
     return tag == 2 || tag == 4 || tag == 5 || tag == 7;
 }

@@ -5,6 +5,8 @@
 // mirror (Mirrored) and the engine the turn (Degrees). Stateless; any thread.
 #pragma once
 
+class TIVPhotoFile;
+
 class TIVExifOrientation {
 public:
     // Degrees 0, 90, 180 or 270: tag 1 -> 0, 6 -> 90, 3 -> 180, 8 -> 270; the
@@ -16,13 +18,15 @@ public:
     // they decide and an EXIF tag inside the file is not read (phones write
     // both, describing the same turn once); only an image without them falls
     // back to the EXIF tag inside the file.
+    // A path that is not a regular file (a FIFO, a device) gives 0 at once.
     static int Degrees(const char* path);
 
-    // True for the values 2, 4, 5 and 7: the stored picture is the upright one
-    // mirrored, and must be mirrored left to right before it is turned.
-    static bool Mirrored(const char* path);
+    // True for the values 2, 4, 5 and 7 of the open `photo`: the stored
+    // picture is the upright one mirrored, and must be mirrored left to right
+    // before it is turned.
+    static bool Mirrored(TIVPhotoFile& photo);
 
 private:
-    // The Orientation value 1-8 of `path`; 0 when there is none.
-    static int Tag(const char* path);
+    // The Orientation value 1-8 of `photo`; 0 when there is none.
+    static int Tag(TIVPhotoFile& photo);
 };

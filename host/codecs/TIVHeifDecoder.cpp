@@ -1,12 +1,15 @@
 #include "host/codecs/TIVHeifDecoder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <string>
 
 #include "core/TIVLoggerUtility.h"
 #include "host/codecs/TIVHeifModule.h"
+#include "host/codecs/TIVPhotoFile.h"
 
 namespace {
 
@@ -19,13 +22,15 @@ constexpr uint32_t FourCC(const char (&code)[5]) {
 
 }  // namespace
 
-cv::Mat TIVHeifDecoder::ReadColour(const char* path) {
-    if (!path) return cv::Mat();
+cv::Mat TIVHeifDecoder::ReadColour(TIVPhotoFile& photo) {
+    if (!photo.Opened()) return cv::Mat();
     const TIVHeifModule::Api* heif = TIVHeifModule::Loaded();
     cv::Mat bgr;
     std::string failure = "libplexa_heif.so not loaded";
-    if (heif && !heif->readColour(path, &bgr, &failure)) bgr.release();
-    if (bgr.empty()) TIVDebugMsgException("NativeHost: libheif cannot read %s: %s", path, failure.c_str());
+    std::FILE* file = heif ? photo.FromStart() : nullptr;
+    if (heif && !file) failure = "cannot read the file";
+    if (file && !heif->readColour(file, &bgr, &failure)) bgr.release();
+    if (bgr.empty()) TIVDebugMsgException("NativeHost: libheif cannot read %s: %s", photo.Path(), failure.c_str());
     return bgr;
 }
 
@@ -105,29 +110,25 @@ const Box* FindBox(const std::vector<Box>& boxes, uint32_t type) {
 // damaged file can make us read.
 constexpr uint64_t kMaxMetaBytes = 16u << 20;
 
-// The body of the file's top-level 'meta' box; empty when there is none or it
-// is cut short or oversized.
-std::vector<uint8_t> ReadMetaBody(const char* path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    const std::streamoff end = file ? static_cast<std::streamoff>(file.tellg()) : -1;
-    if (end <= 0) return {};
-    const uint64_t fileSize = static_cast<uint64_t>(end);
+// The body of the top-level 'meta' box of `file`; empty when there is none or
+// it is cut short or oversized.
+std::vector<uint8_t> ReadMetaBody(std::FILE* file) {
+    struct stat info;
+    if (!file || fstat(fileno(file), &info) != 0 || info.st_size <= 0) return {};
+    const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
     uint64_t offset = 0;
     BoxHeader header;
     while (offset < fileSize) {
         uint8_t start[16];
-        file.seekg(static_cast<std::streamoff>(offset));
-        file.read(reinterpret_cast<char*>(start), sizeof start);
-        const Bytes available{start, static_cast<size_t>(file.gcount())};
-        file.clear();   // a short read at the end of the file is expected
+        if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) return {};
+        const Bytes available{start, std::fread(start, 1, sizeof start, file)};
         if (!ParseHeader(available, fileSize - offset, header)) return {};
         if (header.type == FourCC("meta")) {
             const uint64_t bodySize = header.size - header.headerSize;
             if (bodySize > kMaxMetaBytes) return {};
             std::vector<uint8_t> body(static_cast<size_t>(bodySize));
-            file.seekg(static_cast<std::streamoff>(offset + header.headerSize));
-            file.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(bodySize));
-            return static_cast<uint64_t>(file.gcount()) == bodySize ? body : std::vector<uint8_t>();
+            if (fseeko(file, static_cast<off_t>(offset + header.headerSize), SEEK_SET) != 0) return {};
+            return std::fread(body.data(), 1, body.size(), file) == body.size() ? body : std::vector<uint8_t>();
         }
         offset += header.size;
     }
@@ -236,18 +237,18 @@ int TransformationTagOfMeta(Bytes metaBody) {
 
 }  // namespace
 
-int TIVHeifDecoder::TransformationTag(const char* path) {
-    if (!path) return 0;
-    const std::vector<uint8_t> meta = ReadMetaBody(path);
+int TIVHeifDecoder::TransformationTag(TIVPhotoFile& photo) {
+    const std::vector<uint8_t> meta = ReadMetaBody(photo.FromStart());
     return TransformationTagOfMeta(Bytes{meta.data(), meta.size()});
 }
 
-std::vector<unsigned char> TIVHeifDecoder::ExifTiff(const char* path) {
-    const TIVHeifModule::Api* heif = path ? TIVHeifModule::Loaded() : nullptr;
+std::vector<unsigned char> TIVHeifDecoder::ExifTiff(TIVPhotoFile& photo) {
+    const TIVHeifModule::Api* heif = photo.Opened() ? TIVHeifModule::Loaded() : nullptr;
+    std::FILE* file = heif ? photo.FromStart() : nullptr;
     std::vector<unsigned char> block;
     // The block opens with the 32-bit offset of the TIFF header after it.
     uint64_t offset = 0;
-    if (!heif || !heif->exifBlock(path, &block) || !Bytes{block.data(), block.size()}.Read(0, 4, offset) ||
+    if (!file || !heif->exifBlock(file, &block) || !Bytes{block.data(), block.size()}.Read(0, 4, offset) ||
         offset > block.size() - 4)
         return {};
     return std::vector<unsigned char>(block.begin() + 4 + static_cast<std::ptrdiff_t>(offset), block.end());
@@ -265,13 +266,10 @@ constexpr uint32_t kHeifBrands[] = {
     FourCC("avif"), FourCC("avis"), FourCC("vvic"),
 };
 
-// Enough of a file's start for its box type and main brand.
-constexpr std::streamsize kFileTypeBytes = 12;
-
 }  // namespace
 
-bool TIVHeifDecoder::RecognisesStart(const unsigned char* start, size_t length) {
-    const Bytes bytes{start, start ? length : 0};
+bool TIVHeifDecoder::Recognises(const unsigned char* head, size_t length) {
+    const Bytes bytes{head, head ? length : 0};
     uint64_t type = 0, brand = 0;
     if (bytes.size == 0) return false;
     // A start too short to show its type or brand goes to libheif, which
@@ -281,12 +279,3 @@ bool TIVHeifDecoder::RecognisesStart(const unsigned char* start, size_t length) 
     if (!bytes.Read(8, 4, brand)) return true;
     return std::find(std::begin(kHeifBrands), std::end(kHeifBrands), brand) != std::end(kHeifBrands);
 }
-
-bool TIVHeifDecoder::Recognises(const char* path) {
-    if (!path) return false;
-    std::ifstream file(path, std::ios::binary);
-    unsigned char start[kFileTypeBytes];
-    file.read(reinterpret_cast<char*>(start), kFileTypeBytes);
-    return RecognisesStart(start, static_cast<size_t>(file.gcount()));
-}
-

@@ -4,6 +4,7 @@
 // Loaded at most once per process and kept; any thread.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,14 +19,16 @@ public:
 
     // What the module offers; every call is safe on any thread at once.
     struct Api {
+        // Both read the open `file` from wherever it stands, seeking in it
+        // as libheif needs, and leave it open.
         // The primary image as 8-bit BGR exactly as stored (transformations
         // not applied, alpha dropped, deeper samples reduced to 8 bits); false,
         // `bgr` empty and libheif's reason in `failure`, when it cannot be read.
-        bool (*readColour)(const char* path, cv::Mat* bgr, std::string* failure);
+        bool (*readColour)(std::FILE* file, cv::Mat* bgr, std::string* failure);
         // The primary image's first EXIF block as the file stores it (a 32-bit
         // offset to the TIFF header, then the data); false when there is none
         // or the file cannot be read.
-        bool (*exifBlock)(const char* path, std::vector<unsigned char>* block);
+        bool (*exifBlock)(std::FILE* file, std::vector<unsigned char>* block);
     };
     using Entry = const Api* (*)();
 

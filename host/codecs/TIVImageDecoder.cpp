@@ -1,8 +1,5 @@
 #include "host/codecs/TIVImageDecoder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -10,36 +7,23 @@
 #include <opencv2/imgproc.hpp>
 
 #include "core/TIVLoggerUtility.h"
-#include "core/TIVRegularFile.h"
 #include "host/codecs/TIVDecodeLimits.h"
 #include "host/codecs/TIVExifOrientation.h"
 #include "host/codecs/TIVHeifDecoder.h"
 #include "host/codecs/TIVImgcodecsModule.h"
 #include "host/codecs/TIVJpegCodec.h"
+#include "host/codecs/TIVPhotoFile.h"
 #include "host/codecs/TIVPngCodec.h"
 
 namespace {
 
-// A regular file that can be opened for reading. A FIFO, a folder or a device
-// is refused (and named in the log) before any reader opens it: opening a FIFO
-// without a writer would wait forever.
-bool Readable(const char* path) {
-    int fd = -1;
-    const TIVRegularFile::Result opened = TIVRegularFile::Open(path, O_RDONLY, &fd);
-    if (opened == TIVRegularFile::kNotRegular)
-        TIVDebugMsgException("NativeHost: %s is not a regular file", path);
-    if (fd >= 0) close(fd);
-    return opened == TIVRegularFile::kOpened;
-}
+enum class PhotoKind { kHeif, kPng, kJpeg, kOther };
 
-enum class PhotoKind { kUnreadable, kHeif, kPng, kJpeg, kOther };
-
-// The reader a file needs, decided once by its content rather than its name.
-PhotoKind KindOf(const char* path) {
-    if (!path || !Readable(path)) return PhotoKind::kUnreadable;
-    if (TIVHeifDecoder::Recognises(path)) return PhotoKind::kHeif;
-    if (TIVPngCodec::Recognises(path)) return PhotoKind::kPng;
-    if (TIVJpegCodec::Recognises(path)) return PhotoKind::kJpeg;
+// The reader a file needs, decided once from its first bytes rather than its name.
+PhotoKind KindOf(const TIVPhotoFile& photo) {
+    if (TIVHeifDecoder::Recognises(photo.Head(), photo.HeadSize())) return PhotoKind::kHeif;
+    if (TIVPngCodec::Recognises(photo.Head(), photo.HeadSize())) return PhotoKind::kPng;
+    if (TIVJpegCodec::Recognises(photo.Head(), photo.HeadSize())) return PhotoKind::kJpeg;
     return PhotoKind::kOther;
 }
 
@@ -48,16 +32,15 @@ PhotoKind KindOf(const char* path) {
 // libheif for HEIF (HEIC, AVIF), and OpenCV's imgcodecs, loaded on first need,
 // for every other format and for the JPEGs libjpeg alone does not take (CMYK;
 // motion-JPEG frames without their Huffman tables).
-cv::Mat ReadColour(const char* path, PhotoKind kind, int canvasWidth, int canvasHeight) {
+cv::Mat ReadColour(TIVPhotoFile& photo, PhotoKind kind, int canvasWidth, int canvasHeight) {
     switch (kind) {
-        case PhotoKind::kHeif: return TIVHeifDecoder::ReadColour(path);
-        case PhotoKind::kPng: return TIVPngCodec::Read(path);
+        case PhotoKind::kHeif: return TIVHeifDecoder::ReadColour(photo);
+        case PhotoKind::kPng: return TIVPngCodec::Read(photo);
         case PhotoKind::kJpeg: {
-            cv::Mat bgr = TIVJpegCodec::Read(path, canvasWidth, canvasHeight);
-            return bgr.empty() ? TIVImgcodecsModule::Read(path) : bgr;
+            cv::Mat bgr = TIVJpegCodec::Read(photo, canvasWidth, canvasHeight);
+            return bgr.empty() ? TIVImgcodecsModule::Read(photo) : bgr;
         }
-        case PhotoKind::kOther: return TIVImgcodecsModule::Read(path);
-        default: return cv::Mat();
+        default: return TIVImgcodecsModule::Read(photo);
     }
 }
 
@@ -90,10 +73,10 @@ bool ConvertInto(const cv::Mat& bgr, e_TIVBufferPixelFormat format, unsigned cha
 
 // The 8-bit BGR image of the file, cut to what `format` can hold (I420 needs
 // even sizes); empty when the file cannot be read.
-cv::Mat ReadFitted(const char* path, PhotoKind kind, e_TIVBufferPixelFormat format, int canvasWidth,
+cv::Mat ReadFitted(TIVPhotoFile& photo, PhotoKind kind, e_TIVBufferPixelFormat format, int canvasWidth,
                    int canvasHeight) {
     try {
-        cv::Mat bgr = ReadColour(path, kind, canvasWidth, canvasHeight);
+        cv::Mat bgr = ReadColour(photo, kind, canvasWidth, canvasHeight);
         if (format != TIV_PIXEL_FORMAT_YUV420P || bgr.empty()) return bgr;
         return bgr(cv::Rect(0, 0, bgr.cols & ~1, bgr.rows & ~1));
     } catch (const std::exception&) {
@@ -115,10 +98,10 @@ bool Packed(e_TIVBufferPixelFormat format) {
 // A JPEG decoded by libjpeg straight into the host block in a packed format:
 // no BGR image between, so half the memory and one pass less. Null for a JPEG
 // libjpeg alone does not take.
-TIVBuffer* DecodeJpegDirectly(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
+TIVBuffer* DecodeJpegDirectly(TIVPhotoFile& photo, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
                               int canvasWidth, int canvasHeight) {
     TIVBuffer* image = nullptr;
-    const bool read = TIVJpegCodec::ReadInto(path, canvasWidth, canvasHeight, format,
+    const bool read = TIVJpegCodec::ReadInto(photo, canvasWidth, canvasHeight, format,
                                              [&](int width, int height) -> unsigned char* {
                                                  if (!TIVDecodeLimits::Allows(width, height)) return nullptr;
                                                  image = store.NewImage(width, height, format);
@@ -128,9 +111,9 @@ TIVBuffer* DecodeJpegDirectly(const char* path, e_TIVBufferPixelFormat format, T
     return read ? image : nullptr;
 }
 
-TIVBuffer* DecodeThroughBgr(const char* path, PhotoKind kind, e_TIVBufferPixelFormat format,
+TIVBuffer* DecodeThroughBgr(TIVPhotoFile& photo, PhotoKind kind, e_TIVBufferPixelFormat format,
                             TIVHostImageStore& store, int canvasWidth, int canvasHeight) {
-    const cv::Mat bgr = ReadFitted(path, kind, format, canvasWidth, canvasHeight);
+    const cv::Mat bgr = ReadFitted(photo, kind, format, canvasWidth, canvasHeight);
     TIVBuffer* image = bgr.empty() ? nullptr : store.NewImage(bgr.cols, bgr.rows, format);
     if (image && !ConvertInto(bgr, format, image->GetBuffer())) {
         Discard(store, image);
@@ -166,22 +149,21 @@ void MirrorLeftToRight(TIVBuffer& image) {
     }
 }
 
-// The decode of `path` with the file's mirroring, if any, undone: the engine
+// The decode of `photo` with the file's mirroring, if any, undone: the engine
 // only turns pictures, so a mirrored one must reach it unmirrored.
-TIVBuffer* Unmirrored(const char* path, TIVBuffer* image) {
-    if (image && TIVExifOrientation::Mirrored(path)) MirrorLeftToRight(*image);
+TIVBuffer* Unmirrored(TIVPhotoFile& photo, TIVBuffer* image) {
+    if (image && TIVExifOrientation::Mirrored(photo)) MirrorLeftToRight(*image);
     return image;
 }
 
-TIVBuffer* DecodeUpToTheTurn(const char* path, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
+TIVBuffer* DecodeUpToTheTurn(TIVPhotoFile& photo, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
                              int canvasWidth, int canvasHeight) {
-    PhotoKind kind = KindOf(path);
-    if (kind == PhotoKind::kUnreadable) return nullptr;
+    PhotoKind kind = KindOf(photo);
     if (kind == PhotoKind::kJpeg && Packed(format)) {
-        if (TIVBuffer* image = DecodeJpegDirectly(path, format, store, canvasWidth, canvasHeight)) return image;
+        if (TIVBuffer* image = DecodeJpegDirectly(photo, format, store, canvasWidth, canvasHeight)) return image;
         kind = PhotoKind::kOther;   // what libjpeg refused goes to imgcodecs, not to libjpeg again
     }
-    return DecodeThroughBgr(path, kind, format, store, canvasWidth, canvasHeight);
+    return DecodeThroughBgr(photo, kind, format, store, canvasWidth, canvasHeight);
 }
 
 }  // namespace
@@ -189,7 +171,13 @@ TIVBuffer* DecodeUpToTheTurn(const char* path, e_TIVBufferPixelFormat format, TI
 TIVBuffer* TIVImageDecoder::DecodeQuietly(const char* path, e_TIVBufferPixelFormat format,
                                           TIVHostImageStore& store, int canvasWidth,
                                           int canvasHeight) {
-    return Unmirrored(path, DecodeUpToTheTurn(path, format, store, canvasWidth, canvasHeight));
+    // One open for every reader that looks at the file; a FIFO, a folder or
+    // a device is refused (and named in the log) before any of them reads:
+    // reading a FIFO without a writer would wait forever.
+    TIVPhotoFile photo(path);
+    if (photo.NotRegular()) TIVDebugMsgException("NativeHost: %s is not a regular file", path);
+    if (!photo.Opened()) return nullptr;
+    return Unmirrored(photo, DecodeUpToTheTurn(photo, format, store, canvasWidth, canvasHeight));
 }
 
 TIVBuffer* TIVImageDecoder::Decode(const char* path, e_TIVBufferPixelFormat format,

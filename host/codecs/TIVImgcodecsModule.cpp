@@ -1,7 +1,10 @@
 #include "host/codecs/TIVImgcodecsModule.h"
 
+#include <climits>
 #include <mutex>
+#include <vector>
 
+#include "host/codecs/TIVPhotoFile.h"
 #include "host/common/TIVHostModule.h"
 
 const char* const TIVImgcodecsModule::kFileName = "libplexa_imgcodecs.so";
@@ -21,9 +24,12 @@ TIVImgcodecsModule::Entry LoadedEntry() {
 
 }  // namespace
 
-cv::Mat TIVImgcodecsModule::Read(const char* path) {
-    const Entry entry = path ? LoadedEntry() : nullptr;
+cv::Mat TIVImgcodecsModule::Read(TIVPhotoFile& photo) {
+    const Entry entry = photo.Opened() ? LoadedEntry() : nullptr;
+    std::vector<unsigned char> bytes;
     cv::Mat bgr;
-    if (entry && !entry(path, &bgr)) bgr.release();
+    // imgcodecs decodes from one run of memory, which OpenCV addresses with an int.
+    if (entry && photo.ReadAll(static_cast<size_t>(INT_MAX), bytes) && !entry(bytes.data(), bytes.size(), &bgr))
+        bgr.release();
     return bgr;
 }

@@ -5,18 +5,23 @@
 // Loaded at most once per process and kept; any thread.
 #pragma once
 
+#include <cstddef>
+
 #include <opencv2/core.hpp>
+
+class TIVPhotoFile;
 
 class TIVImgcodecsModule {
 public:
     // The module's file (found as TIVHostModule finds modules).
     static const char* const kFileName;
-    // Its one entry point: reads `path` into 8-bit BGR as stored (orientation
-    // not applied); false, `bgr` empty, when imgcodecs cannot read it.
+    // Its one entry point: decodes the `size` bytes of a whole file at
+    // `bytes` into 8-bit BGR as stored (orientation not applied); false,
+    // `bgr` empty, when imgcodecs cannot read them.
     static const char* const kEntryName;
-    using Entry = bool (*)(const char* path, cv::Mat* bgr);
+    using Entry = bool (*)(const unsigned char* bytes, size_t size, cv::Mat* bgr);
 
-    // The file's image through the module; empty when the module cannot be
-    // loaded (logged once) or cannot read the file.
-    static cv::Mat Read(const char* path);
+    // The image of `photo` through the module; empty when the module cannot
+    // be loaded (logged once) or cannot read the file.
+    static cv::Mat Read(TIVPhotoFile& photo);
 };

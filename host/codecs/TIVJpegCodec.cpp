@@ -12,14 +12,10 @@
 #include "core/TIVLoggerUtility.h"
 #include "host/codecs/TIVDecodeLimits.h"
 #include "host/codecs/TIVJpegReduction.h"
+#include "host/codecs/TIVPhotoFile.h"
 #include "host/common/TIVSharedWork.h"
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libjpeg reports a fatal error by calling error_exit, which must not return:
 // it jumps back to the setjmp of the call that started the failing step. The
@@ -309,45 +305,42 @@ bool JoinStreams(const std::vector<Stream>& streams, int width, int height, std:
     return true;
 }
 
-// The whole decode of `path` in `space` (`unit` bytes a pixel) into what
+// The whole decode of `photo` in `space` (`unit` bytes a pixel) into what
 // `destination` gives for the decoded size.
-bool DecodeTo(const char* path, int canvasWidth, int canvasHeight, J_COLOR_SPACE space, size_t unit,
+bool DecodeTo(TIVPhotoFile& photo, int canvasWidth, int canvasHeight, J_COLOR_SPACE space, size_t unit,
               const TIVJpegCodec::Destination& destination) {
-    File file(path ? std::fopen(path, "rb") : nullptr);
+    std::FILE* file = photo.FromStart();
     if (!file) return false;
     jpeg_decompress_struct info;
     ErrorJump error;
     if (!CreateDecompress(info, error)) return false;
     int width = 0, height = 0;
-    bool done = StartDecode(info, error, file.get(), space, canvasWidth, canvasHeight, &width, &height);
+    bool done = StartDecode(info, error, file, space, canvasWidth, canvasHeight, &width, &height);
     unsigned char* pixels = done ? destination(width, height) : nullptr;
     done = pixels && DecodeRows(info, error, pixels, unit * static_cast<size_t>(width));
     if (done && error.manager.num_warnings > 0)
-        TIVDebugMsgException("NativeHost: photo %s is damaged or cut short: its missing part is grey", path);
+        TIVDebugMsgException("NativeHost: photo %s is damaged or cut short: its missing part is grey", photo.Path());
     jpeg_destroy_decompress(&info);
     return done;
 }
 
 }  // namespace
 
-bool TIVJpegCodec::Recognises(const char* path) {
-    File file(path ? std::fopen(path, "rb") : nullptr);
-    unsigned char start[3] = {0, 0, 0};
-    return file && std::fread(start, 1, sizeof start, file.get()) == sizeof start && start[0] == 0xFF &&
-           start[1] == 0xD8 && start[2] == 0xFF;
+bool TIVJpegCodec::Recognises(const unsigned char* head, size_t length) {
+    return head && length >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-bool TIVJpegCodec::ReadInto(const char* path, int canvasWidth, int canvasHeight,
+bool TIVJpegCodec::ReadInto(TIVPhotoFile& photo, int canvasWidth, int canvasHeight,
                             e_TIVBufferPixelFormat format, const Destination& destination) {
     J_COLOR_SPACE space;
     size_t unit;
     return OutputOf(format, &space, &unit) &&
-           DecodeTo(path, canvasWidth, canvasHeight, space, unit, destination);
+           DecodeTo(photo, canvasWidth, canvasHeight, space, unit, destination);
 }
 
-cv::Mat TIVJpegCodec::Read(const char* path, int canvasWidth, int canvasHeight) {
+cv::Mat TIVJpegCodec::Read(TIVPhotoFile& photo, int canvasWidth, int canvasHeight) {
     cv::Mat bgr;
-    const bool read = DecodeTo(path, canvasWidth, canvasHeight, JCS_EXT_BGR, 3, [&bgr](int width, int height) {
+    const bool read = DecodeTo(photo, canvasWidth, canvasHeight, JCS_EXT_BGR, 3, [&bgr](int width, int height) {
         return TIVDecodeLimits::Allocate(width, height, bgr) ? bgr.data : nullptr;
     });
     if (!read) bgr.release();

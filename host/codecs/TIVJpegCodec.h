@@ -4,6 +4,7 @@
 // produce. Holds nothing between calls; any thread (EncodeStrips starts its own).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -11,17 +12,21 @@
 
 #include "core/TIVBuffer.h"
 
+class TIVPhotoFile;
+
 class TIVJpegCodec {
 public:
-    // True when the file's content starts like a JPEG stream, whatever its name.
-    static bool Recognises(const char* path);
+    // True when a file's first `length` bytes start like a JPEG stream,
+    // whatever its name.
+    static bool Recognises(const unsigned char* head, size_t length);
 
-    // The image as 8-bit BGR exactly as stored (EXIF orientation not applied),
+    // The image of `photo`, read from its first byte, as 8-bit BGR exactly as
+    // stored (EXIF orientation not applied),
     // reduced by the decoder by 1/2, 1/4 or 1/8 when it stays at least as large
     // as a canvas of `canvasWidth` x `canvasHeight` (see TIVJpegReduction).
     // Empty for a file libjpeg cannot read and for four-component (CMYK) files,
     // which are left to the general reader.
-    static cv::Mat Read(const char* path, int canvasWidth, int canvasHeight);
+    static cv::Mat Read(TIVPhotoFile& photo, int canvasWidth, int canvasHeight);
 
     // Where a decode writes: given the decoded size, the first of `height`
     // rows of `width` pixels packed one after another, or null to stop.
@@ -32,7 +37,7 @@ public:
     // 15-11), both exactly what converting Read's image gives. False, with
     // nothing promised about what was written, where Read would be empty, for
     // another format, or when `destination` gives null.
-    static bool ReadInto(const char* path, int canvasWidth, int canvasHeight,
+    static bool ReadInto(TIVPhotoFile& photo, int canvasWidth, int canvasHeight,
                          e_TIVBufferPixelFormat format, const Destination& destination);
 
     // Baseline JPEG of an 8-bit BGR image at `quality` (0-100, clamped), 4:2:0;

@@ -2,21 +2,16 @@
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 
 #include <png.h>
 #include <zlib.h>
 
 #include "host/codecs/TIVDecodeLimits.h"
+#include "host/codecs/TIVPhotoFile.h"
 
 namespace {
 
 constexpr size_t kSignatureSize = 8;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // libpng reports a fatal error by jumping back to the setjmp of the function
 // that started the failing step; those functions keep only plain C state, so
@@ -101,21 +96,18 @@ std::vector<png_bytep> RowsOf(const cv::Mat& image) {
 
 }  // namespace
 
-bool TIVPngCodec::Recognises(const char* path) {
-    File file(path ? std::fopen(path, "rb") : nullptr);
-    unsigned char start[kSignatureSize];
-    return file && std::fread(start, 1, kSignatureSize, file.get()) == kSignatureSize &&
-           png_sig_cmp(start, 0, kSignatureSize) == 0;
+bool TIVPngCodec::Recognises(const unsigned char* head, size_t length) {
+    return head && length >= kSignatureSize && png_sig_cmp(head, 0, kSignatureSize) == 0;
 }
 
-cv::Mat TIVPngCodec::Read(const char* path) {
-    File file(path ? std::fopen(path, "rb") : nullptr);
+cv::Mat TIVPngCodec::Read(TIVPhotoFile& photo) {
+    std::FILE* file = photo.FromStart();
     if (!file) return cv::Mat();
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOut, Quiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     cv::Mat bgr;
     int width = 0, height = 0;
-    if (info && StartRead(png, info, file.get(), &width, &height) &&
+    if (info && StartRead(png, info, file, &width, &height) &&
         TIVDecodeLimits::Allocate(width, height, bgr)) {
         std::vector<png_bytep> rows = RowsOf(bgr);
         if (!ReadRows(png, info, rows.data())) bgr.release();

@@ -1,6 +1,9 @@
 // The entry point of libplexa_heif.so: libheif's reading of a HEIF photo's
 // primary image and of its EXIF block, behind TIVHeifModule::Api.
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
@@ -45,7 +48,28 @@ struct PrimaryImage {
     std::string failure;
 };
 
-PrimaryImage OpenPrimary(const char* path) {
+// libheif's reading of an open file: positions and sizes as the stream has
+// them, every call 0 on success.
+int64_t Position(void* file) { return static_cast<int64_t>(ftello(static_cast<std::FILE*>(file))); }
+
+int Read(void* data, size_t size, void* file) {
+    return std::fread(data, 1, size, static_cast<std::FILE*>(file)) == size ? 0 : -1;
+}
+
+int Seek(int64_t position, void* file) {
+    return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(position), SEEK_SET);
+}
+
+// A photo file does not grow while it is read: a size beyond its end is never reached.
+heif_reader_grow_status WaitForSize(int64_t size, void* file) {
+    struct stat info;
+    const bool reached = fstat(fileno(static_cast<std::FILE*>(file)), &info) == 0 && size <= info.st_size;
+    return reached ? heif_reader_grow_status_size_reached : heif_reader_grow_status_size_beyond_eof;
+}
+
+const heif_reader kFileReader = {1, Position, Read, Seek, WaitForSize};
+
+PrimaryImage OpenPrimary(std::FILE* file) {
     UseLibheif();
     PrimaryImage primary;
     primary.context.reset(heif_context_alloc());
@@ -53,7 +77,7 @@ PrimaryImage OpenPrimary(const char* path) {
         primary.failure = "out of memory";
         return primary;
     }
-    heif_error error = heif_context_read_from_file(primary.context.get(), path, nullptr);
+    heif_error error = heif_context_read_from_reader(primary.context.get(), &kFileReader, file, nullptr);
     heif_image_handle* handle = nullptr;
     if (error.code == heif_error_Ok)
         error = heif_context_get_primary_image_handle(primary.context.get(), &handle);
@@ -93,9 +117,9 @@ cv::Mat ToBgr(const heif_image* image) {
     return bgr;
 }
 
-bool ReadColour(const char* path, cv::Mat* bgr, std::string* failure) {
+bool ReadColour(std::FILE* file, cv::Mat* bgr, std::string* failure) {
     try {
-        PrimaryImage primary = OpenPrimary(path);
+        PrimaryImage primary = OpenPrimary(file);
         *failure = primary.failure;
         std::unique_ptr<heif_image, ImageRelease> image;
         if (primary.handle) image = DecodeAsStored(primary.handle.get(), *failure);
@@ -108,9 +132,9 @@ bool ReadColour(const char* path, cv::Mat* bgr, std::string* failure) {
     return !bgr->empty();
 }
 
-bool ExifBlock(const char* path, std::vector<unsigned char>* block) {
+bool ExifBlock(std::FILE* file, std::vector<unsigned char>* block) {
     try {
-        const PrimaryImage primary = OpenPrimary(path);
+        const PrimaryImage primary = OpenPrimary(file);
         heif_item_id id = 0;
         if (!primary.handle ||
             heif_image_handle_get_list_of_metadata_block_IDs(primary.handle.get(), "Exif", &id, 1) < 1)

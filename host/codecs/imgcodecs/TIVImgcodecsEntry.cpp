@@ -1,5 +1,6 @@
 // The entry point of libplexa_imgcodecs.so, the module through which the
 // native host reads the photo formats it has no reader of its own for.
+#include <cstddef>
 #include <exception>
 #include <type_traits>
 
@@ -7,9 +8,13 @@
 
 #include "host/codecs/TIVImgcodecsModule.h"
 
-extern "C" __attribute__((visibility("default"))) bool PlexaImgcodecsRead(const char* path, cv::Mat* bgr) {
+extern "C" __attribute__((visibility("default"))) bool PlexaImgcodecsRead(const unsigned char* bytes, size_t size,
+                                                                          cv::Mat* bgr) {
+    bgr->release();
+    if (size == 0) return false;   // imdecode asserts on an empty buffer
     try {
-        *bgr = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        const cv::Mat file(1, static_cast<int>(size), CV_8UC1, const_cast<unsigned char*>(bytes));
+        *bgr = cv::imdecode(file, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
     } catch (const std::exception&) {
         bgr->release();   // a damaged file or exhausted memory inside the reader
     }
