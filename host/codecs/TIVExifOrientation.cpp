@@ -59,8 +59,8 @@ ExifData* ExifOfFile(std::FILE* file) {
 }  // namespace
 
 int TIVExifOrientation::Tag(TIVPhotoFile& photo) {
-    const int tag = TIVHeifDecoder::Recognises(photo.Head(), photo.HeadSize()) ? HeifTag(photo)
-                                                                                : TakeTag(ExifOfFile(photo.FromStart()));
+    const bool heif = TIVHeifDecoder::Recognises(photo.Head(), photo.HeadSize());
+    const int tag = heif ? HeifTag(photo) : TakeTag(ExifOfFile(photo.FromStart()));
     return tag >= 1 && tag <= 8 ? tag : 0;
 }
 
