@@ -12,8 +12,8 @@
 #include <opencv2/objdetect.hpp>
 
 #include "BenchPhotoSet.h"
-#include "host/TIVFaceCascade.h"
-#include "host/TIVFaceDetector.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/faces/TIVFaceDetector.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ namespace {
 
 const char* const kCascades[] = {"/usr/share/opencv4/haarcascades/haarcascade_frontalface_alt.xml",
                                  "/usr/share/opencv4/lbpcascades/lbpcascade_frontalface_improved.xml"};
-// The host's search settings (host/TIVFaceDetector.cpp); the long side of the
+// The host's search settings (host/faces/TIVFaceDetector.cpp); the long side of the
 // search image and the step between window sizes are varied.
 constexpr int kMinNeighbours = 5;
 constexpr int kMinFaceSide = 24;

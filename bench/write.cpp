@@ -18,8 +18,8 @@
 
 #include "BenchPhotoSet.h"
 #include "core/TIVBuffer.h"
-#include "host/TIVImageWriter.h"
-#include "host/TIVJpegCodec.h"
+#include "host/codecs/TIVImageWriter.h"
+#include "host/codecs/TIVJpegCodec.h"
 
 namespace {
 

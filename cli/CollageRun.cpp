@@ -16,7 +16,7 @@
 #include "core/TIVString.h"
 #include "core/TivInteger.h"
 #include "engine/TIVEngineIntf.h"
-#include "host/TIVImageWriter.h"
+#include "host/codecs/TIVImageWriter.h"
 #include "model/TIVConfig.h"
 
 namespace {

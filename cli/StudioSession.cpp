@@ -13,8 +13,9 @@
 #include "cli/StudioPhotos.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "host/TIVJpegCodec.h"
-#include "host/TIVPngCodec.h"
+#include "host/codecs/TIVJpegCodec.h"
+#include "host/codecs/TIVPhotoFile.h"
+#include "host/codecs/TIVPngCodec.h"
 #include "model/TivROIInfo.h"
 
 using nlohmann::json;
@@ -54,8 +55,9 @@ bool EncodePreview(const TIVBuffer& canvas, cv::Size size, std::string& jpeg) {
 // Puts the pixels of the collage image `file` (JPEG or PNG) on the canvas of
 // the same size: a loaded collage's canvas starts empty until the next edit.
 bool RestoreCanvas(TIVBuffer* canvas, const std::string& file) {
-    const cv::Mat bgr = TIVPngCodec::Recognises(file.c_str()) ? TIVPngCodec::Read(file.c_str())
-                                                              : TIVJpegCodec::Read(file.c_str(), 0, 0);
+    TIVPhotoFile image(file.c_str());
+    const cv::Mat bgr = TIVPngCodec::Recognises(image.Head(), image.HeadSize()) ? TIVPngCodec::Read(image)
+                                                                                : TIVJpegCodec::Read(image, 0, 0);
     if (!IsArgbCanvas(canvas) || bgr.cols != canvas->GetBufferWidth() || bgr.rows != canvas->GetBufferHeight()) return false;
     cv::Mat target = CanvasImage(*canvas);
     cv::cvtColor(bgr, target, cv::COLOR_BGR2RGBA);

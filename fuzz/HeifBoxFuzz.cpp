@@ -10,13 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/TIVHeifDecoder.h"
+#include "host/codecs/TIVHeifDecoder.h"
+#include "host/codecs/TIVPhotoFile.h"
 
 namespace {
 
 std::string gPhotoPath;
 
-// The reader takes a path: each input becomes one file, in memory when the
+// The reader takes an open photo file: each input becomes one file, in memory when the
 // system offers it.
 std::string PhotoPath() {
     const char* folder = std::getenv("PLEXA_FUZZ_SCRATCH");
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WritePhoto(data, size);
-    const int tag = TIVHeifDecoder::TransformationTag(gPhotoPath.c_str());
+    TIVPhotoFile photo(gPhotoPath.c_str());
+    const int tag = TIVHeifDecoder::TransformationTag(photo);
     if (tag < 0 || tag > 8) __builtin_trap();
     return 0;
 }

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "host/TIVExifOrientation.h"
-#include "host/TIVImageDecoder.h"
+#include "host/codecs/TIVExifOrientation.h"
+#include "host/codecs/TIVImageDecoder.h"
 
 TIVNativeHost::TIVNativeHost(std::string cascadePath)
     : m_faces(cascadePath), m_prefetch(m_images, std::move(cascadePath)) {}

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/TIVFaceDetector.h"
+#include "host/faces/TIVFaceDetector.h"
 #include "host/TIVPhotoPrefetch.h"
 #include "pixel/TIVHostImageStore.h"
 #include "pixel/TIVHostServices.h"

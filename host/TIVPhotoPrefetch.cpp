@@ -11,11 +11,11 @@
 #include <opencv2/core.hpp>
 
 #include "core/TIVImgWindowDimension.h"
-#include "host/TIVExifOrientation.h"
-#include "host/TIVFaceCascade.h"
-#include "host/TIVFaceSearch.h"
-#include "host/TIVImageDecoder.h"
-#include "host/TIVSharedWork.h"
+#include "host/codecs/TIVExifOrientation.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/faces/TIVFaceSearch.h"
+#include "host/codecs/TIVImageDecoder.h"
+#include "host/common/TIVSharedWork.h"
 #include "pixel/TIVMediaUtility.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
-#include "host/TIVPixelKey.h"
+#include "host/common/TIVPixelKey.h"
 #include "pixel/TIVHostImageStore.h"
 
 class TIVFaceCascade;

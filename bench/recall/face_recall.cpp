@@ -25,7 +25,7 @@
 #include "core/TIVBuffer.h"
 #include "core/TIVCollectionUtility.h"
 #include "core/TIVImgWindowDimension.h"
-#include "host/TIVExifOrientation.h"
+#include "host/codecs/TIVExifOrientation.h"
 #include "host/TIVNativeHost.h"
 #include "pixel/TIVMediaUtility.h"
 

@@ -13,7 +13,7 @@
 
 #include "cli/CollageRun.h"
 #include "core/TIVBuffer.h"
-#include "host/TIVImageWriter.h"
+#include "host/codecs/TIVImageWriter.h"
 
 TEST(CollageSave, TheSavedCollageDecodesToTheCanvasEncodedInOneStream) {
     PlexaOptions options;

@@ -18,8 +18,8 @@
 #include <opencv2/objdetect.hpp>
 
 #include "HostFixtures.h"
-#include "host/TIVFaceCascade.h"
-#include "host/TIVFaceDetector.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/faces/TIVFaceDetector.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "HostFixtures.h"
-#include "host/TIVFaceCascade.h"
-#include "host/TIVFaceDetector.h"
-#include "host/TIVFaceSearch.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/faces/TIVFaceDetector.h"
+#include "host/faces/TIVFaceSearch.h"
 
 namespace {
 

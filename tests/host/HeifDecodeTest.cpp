@@ -24,8 +24,10 @@
 
 #include "HostFixtures.h"
 #include "MiniJson.h"
+#include "PathOpens.h"
 #include "ProcessRunner.h"
-#include "host/TIVHeifDecoder.h"
+#include "host/codecs/TIVHeifDecoder.h"
+#include "host/codecs/TIVPhotoFile.h"
 #include "host/TIVNativeHost.h"
 
 namespace {
@@ -302,6 +304,32 @@ TEST(HeifDecode, KeepsThePixelsAsStoredWhateverTheFileTurnsButUndoesAMirror) {
     }
 }
 
+// The pixels, the boxes that turn them and the EXIF block libheif finds are
+// all read from the one open of the path.
+TEST(HeifDecode, OpensThePathOnceForThePixelsAndTheMirror) {
+    const cv::Mat image = Ramps(24, 16);
+    const struct Case {
+        const char* name;
+        int tag, exifTag;
+    } cases[] = {{"mirrored by its boxes", 2, -1}, {"mirrored by its EXIF tag", 1, 2}};
+    TIVNativeHost host;
+    for (const Case& c : cases) {
+        TempFile upright("upright.avif"), mirrored("mirrored.avif");
+        ASSERT_TRUE(WriteOrientedAvif(upright.path(), image, 1));
+        ASSERT_TRUE(WriteOrientedAvif(mirrored.path(), image, c.tag, c.exifTag));
+        for (e_TIVBufferPixelFormat format : kFormats) {
+            Decoded expected(host.DecodeFile(upright.path().c_str(), nullptr, format));
+            const PathOpens opens(mirrored.path());
+            Decoded actual(host.DecodeFile(mirrored.path().c_str(), nullptr, format));
+            ASSERT_NE(expected, nullptr);
+            ASSERT_NE(actual, nullptr) << c.name;
+            EXPECT_TRUE(MirroredDecode(*actual, *expected)) << c.name << " format " << format;
+            EXPECT_EQ(opens.Count(), 1) << c.name << " format " << format;
+        }
+        host.ReleaseAll();
+    }
+}
+
 TEST(HeifDecode, DecodesAndAnswersOnSeveralThreadsAtOnce) {
     TempFile heic("shared.heic"), avif("shared.avif");
     ASSERT_TRUE(EncodeWithHeifEnc(Ramps(32, 24), heic.path(), {}));
@@ -553,13 +581,16 @@ TEST(HeifFileType, SendsAFileToLibheifByItsLeadingBoxAndMainBrand) {
     };
     for (const Case& c : cases) {
         const auto* start = reinterpret_cast<const unsigned char*>(c.start.data());
-        EXPECT_EQ(TIVHeifDecoder::RecognisesStart(start, c.start.size()), c.heif) << c.name;
+        EXPECT_EQ(TIVHeifDecoder::Recognises(start, c.start.size()), c.heif) << c.name;
         TempFile file("start.bin");
         ASSERT_TRUE(WriteAll(file.path(), std::vector<unsigned char>(c.start.begin(), c.start.end())));
-        EXPECT_EQ(TIVHeifDecoder::Recognises(file.path().c_str()), c.heif) << c.name << " as a file";
+        const TIVPhotoFile photo(file.path().c_str());
+        EXPECT_EQ(TIVHeifDecoder::Recognises(photo.Head(), photo.HeadSize()), c.heif) << c.name << " as a file";
     }
-    EXPECT_FALSE(TIVHeifDecoder::Recognises(TempPath("absent.heic").c_str()));
-    EXPECT_FALSE(TIVHeifDecoder::Recognises(nullptr));
+    const std::string absentPath = TempPath("absent.heic");
+    const TIVPhotoFile absent(absentPath.c_str());
+    EXPECT_FALSE(TIVHeifDecoder::Recognises(absent.Head(), absent.HeadSize()));
+    EXPECT_FALSE(TIVHeifDecoder::Recognises(nullptr, 0));
 }
 
 namespace {

@@ -18,9 +18,10 @@
 
 #include "HostFixtures.h"
 #include "ProcessRunner.h"
-#include "host/TIVJpegCodec.h"
+#include "host/codecs/TIVJpegCodec.h"
+#include "host/codecs/TIVPhotoFile.h"
 #include "host/TIVNativeHost.h"
-#include "host/TIVPngCodec.h"
+#include "host/codecs/TIVPngCodec.h"
 
 namespace {
 
@@ -201,7 +202,8 @@ TEST(ImageCodecs, JpegsAreReducedByLibjpegItself) {
     };
     for (const Case& c : cases) {
         const cv::Mat expected = cv::imread(file.path(), c.mode);
-        const cv::Mat actual = TIVJpegCodec::Read(file.path().c_str(), c.canvasWidth, c.canvasHeight);
+        TIVPhotoFile photo(file.path().c_str());
+        const cv::Mat actual = TIVJpegCodec::Read(photo, c.canvasWidth, c.canvasHeight);
         ASSERT_EQ(actual.size(), expected.size()) << "canvas " << c.canvasWidth;
         EXPECT_EQ(cv::norm(actual, expected, cv::NORM_INF), 0.0) << "canvas " << c.canvasWidth;
     }
@@ -241,7 +243,8 @@ TEST(ImageCodecs, StripedJpegsDecodeToTheSingleStreamsPixels) {
             EXPECT_EQ(cv::norm(decoded, expected, cv::NORM_INF), 0.0) << c.width << " x " << c.height << " q" << quality;
             TempFile file("striped.jpg");
             WriteBytes(file.path(), striped);
-            const cv::Mat read = TIVJpegCodec::Read(file.path().c_str(), 0, 0);
+            TIVPhotoFile photo(file.path().c_str());
+            const cv::Mat read = TIVJpegCodec::Read(photo, 0, 0);
             ASSERT_EQ(read.size(), expected.size());
             EXPECT_EQ(cv::norm(read, expected, cv::NORM_INF), 0.0) << c.width << " x " << c.height;
         }
@@ -324,8 +327,9 @@ TEST(ImageCodecs, DamagedAndHostileFilesAreRefusedWithoutHarm) {
     for (const Case& c : cases) {
         TempFile file(c.name);
         WriteBytes(file.path(), c.bytes);
-        EXPECT_TRUE(TIVJpegCodec::Read(file.path().c_str(), 0, 0).empty()) << c.name;
-        EXPECT_TRUE(TIVPngCodec::Read(file.path().c_str()).empty()) << c.name;
+        TIVPhotoFile photo(file.path().c_str());
+        EXPECT_TRUE(TIVJpegCodec::Read(photo, 0, 0).empty()) << c.name;
+        EXPECT_TRUE(TIVPngCodec::Read(photo).empty()) << c.name;
         EXPECT_EQ(host.DecodeFile(file.path().c_str(), nullptr, TIV_PIXEL_FORMAT_RGB565), nullptr) << c.name;
         EXPECT_EQ(FileBytes(file.path()), c.bytes) << c.name << " was changed";
     }

@@ -8,7 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "HostFixtures.h"
-#include "host/TIVJpegReduction.h"
+#include "host/codecs/TIVJpegReduction.h"
 #include "host/TIVNativeHost.h"
 
 namespace {

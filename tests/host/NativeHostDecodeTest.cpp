@@ -132,7 +132,8 @@ TEST(NativeHostDecode, UnreadableFilesAndOtherFormatsGiveNull) {
 }
 
 // Reading a FIFO nobody writes to would wait forever; a folder or a device is
-// no photo. Each is refused at once, the prefetch path included.
+// no photo. Each is refused at once, the prefetch path and the orientation
+// query included.
 TEST(NativeHostDecode, FilesThatAreNotRegularAreRefusedAtOnce) {
     const NonRegularFiles special;
     TIVNativeHost host;
@@ -143,6 +144,9 @@ TEST(NativeHostDecode, FilesThatAreNotRegularAreRefusedAtOnce) {
             image = host.DecodeFile(path.c_str(), nullptr, TIV_PIXEL_FORMAT_ARGB8888);
         }));
         EXPECT_EQ(image, nullptr);
+        int degrees = -1;
+        EXPECT_TRUE(special.FinishesWithin(5, [&] { degrees = host.GetImageOrientation(path.c_str(), 0, nullptr); }));
+        EXPECT_EQ(degrees, 0);
     }
     host.Prefetch({{special.Fifo(), 0}}, TIV_PIXEL_FORMAT_ARGB8888, false);
     TIVBuffer* image = reinterpret_cast<TIVBuffer*>(1);

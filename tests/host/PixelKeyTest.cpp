@@ -2,7 +2,7 @@
 // other size, format or byte another key, and an image short of bytes none.
 #include <gtest/gtest.h>
 
-#include "host/TIVPixelKey.h"
+#include "host/common/TIVPixelKey.h"
 
 namespace {
 

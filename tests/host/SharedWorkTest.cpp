@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/TIVSharedWork.h"
+#include "host/common/TIVSharedWork.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "HostFixtures.h"
-#include "host/TIVExifOrientation.h"
+#include "host/codecs/TIVExifOrientation.h"
 #include "host/TIVNativeHost.h"
 #include "pixel/TIVHostServices.h"
 #include "pixel/TIVMediaUtility.h"

@@ -9,7 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "HostFixtures.h"
-#include "host/TIVImageWriter.h"
+#include "host/codecs/TIVImageWriter.h"
 #include "host/TIVNativeHost.h"
 
 namespace {

@@ -24,7 +24,8 @@ GOOD = {
     "model/B.h": '#include "core/A.h"\n#include "B2.h"\n',
     "engine/E.cpp": '#include "roi/R.h"\n#include "model/B.h"\n#include "core/A.h"\n',
     "roi/R.h": '#include "model/B.h"\n',
-    "host/codecs/C.h": '#include "core/A.h"\n',
+    "host/common/S.h": '#include "core/A.h"\n',
+    "host/codecs/C.h": '#include "host/common/S.h"\n#include "core/A.h"\n',
     "host/faces/F.cpp": '#include "host/faces/G.h"\n#include "engine/E.h"\n',
     "host/N.cpp": '#include "host/faces/F.h"\n#include "host/codecs/C.h"\n',
     "cli/Tool.cpp": '#include "host/N.h"\n#include "bridge/X.h"\n',
@@ -55,6 +56,7 @@ class Layering(unittest.TestCase):
             ("engine/E.h", '#include "cli/Tool.h"\n'),
             ("host/codecs/C.cpp", '#include "host/faces/F.h"\n'),   # one room into the other
             ("host/faces/F.h", '#include "host/N.h"\n'),       # a room into the host above it
+            ("host/common/S.cpp", '#include "host/codecs/C.h"\n'),   # the shared room into a room above it
         ]
         for path, text in cases:
             with self.subTest(path=path):

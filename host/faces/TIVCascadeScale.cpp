@@ -1,0 +1,230 @@
+#include "host/faces/TIVCascadeScale.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "host/faces/TIVCascadeWindows.h"
+
+namespace {
+
+// Columns past a row's end that eight windows at a step of 2 may read.
+constexpr int kSpareColumns = 48;
+// Rows of window tops whose integral is held at once.
+constexpr int kBandRows = 64;
+
+void Corners(const cv::Rect& r, int step, int corners[4]) {
+    corners[0] = r.x + step * r.y;
+    corners[1] = r.x + r.width + step * r.y;
+    corners[2] = r.x + step * (r.y + r.height);
+    corners[3] = r.x + r.width + step * (r.y + r.height);
+}
+
+// The sum over the rectangle of `corners`, in unsigned arithmetic, as the
+// integral's wrapping values give it.
+unsigned Sum(const int* window, const int corners[4]) {
+    return static_cast<unsigned>(window[corners[0]]) - static_cast<unsigned>(window[corners[1]]) -
+           static_cast<unsigned>(window[corners[2]]) + static_cast<unsigned>(window[corners[3]]);
+}
+
+float Value(const int* window, const int corners[4]) {
+    return static_cast<float>(static_cast<int>(Sum(window, corners)));
+}
+
+// The sums of squared grey levels over the normalising rectangle of every
+// window of a row, row after row: column sums over the rectangle's rows, kept
+// up to date as the rows advance, then added up across. Exact integers, the
+// values a squares' integral image gives, without holding one.
+class NormSquares {
+public:
+    NormSquares(const cv::Mat& small, const cv::Rect& norm, int positions)
+        : m_small(small), m_norm(norm), m_columns(small.cols, 0), m_prefix(small.cols + 1, 0),
+          m_windows(positions + kSpareColumns, 0), m_nFirst(norm.y), m_nEnd(norm.y) {}
+
+    // The windows whose top row is `y`; rows only ever advance.
+    const unsigned* Row(int y) {
+        while (m_nEnd < y + m_norm.y + m_norm.height) Add(m_nEnd++, 1);
+        while (m_nFirst < y + m_norm.y) Add(m_nFirst++, -1);
+        for (int c = 0; c < m_small.cols; ++c) m_prefix[c + 1] = m_prefix[c] + m_columns[c];
+        const int windows = static_cast<int>(m_windows.size()) - kSpareColumns;
+        for (int x = 0; x < windows; ++x)
+            m_windows[x] = m_prefix[x + m_norm.x + m_norm.width] - m_prefix[x + m_norm.x];
+        return m_windows.data();
+    }
+
+private:
+    void Add(int row, int sign) {
+        const unsigned char* grey = m_small.ptr<unsigned char>(row);
+        for (int c = 0; c < m_small.cols; ++c) m_columns[c] += static_cast<unsigned>(sign * grey[c] * grey[c]);
+    }
+
+    const cv::Mat& m_small;
+    const cv::Rect m_norm;
+    std::vector<unsigned> m_columns;
+    std::vector<unsigned> m_prefix;
+    std::vector<unsigned> m_windows;   // with spare zeros for eight windows read past the last
+    int m_nFirst;
+    int m_nEnd;
+};
+
+// The integral image of a band of rows at a time: the windows whose tops lie in
+// the band read the integral of the image rows they cover, summed from the
+// band's first row. A window's sums are differences between its corners, so
+// they are exactly those the whole image's integral gives, and a search holds
+// a few dozen rows of it instead of all.
+class BandSums {
+public:
+    BandSums(const cv::Mat& small, int windowRows)
+        : m_small(small), m_nWindowRows(windowRows),
+          m_buffer(kBandRows + windowRows + 1, Step(small), CV_32S, cv::Scalar(0)) {}
+
+    // Values per row of the integral, spare columns included.
+    static int Step(const cv::Mat& small) { return small.cols + 1 + kSpareColumns; }
+
+    // The integral row of the windows whose top is `y`; rows only ever advance.
+    const int* Row(int y) {
+        if (m_nFirst < 0 || y >= m_nFirst + kBandRows) Fill(y);
+        return m_buffer.ptr<int>(y - m_nFirst);
+    }
+
+private:
+    void Fill(int first) {
+        const int rows = std::min(kBandRows - 1 + m_nWindowRows, m_small.rows - first);
+        cv::Mat view = m_buffer(cv::Rect(0, 0, m_small.cols + 1, rows + 1));
+        cv::integral(m_small.rowRange(first, first + rows), view, CV_32S);   // into the view
+        CV_Assert(view.data == m_buffer.data);
+        m_nFirst = first;
+    }
+
+    const cv::Mat& m_small;
+    const int m_nWindowRows;
+    cv::Mat m_buffer;
+    int m_nFirst = -1;
+};
+
+// The largest grey level and the first whole number a float cannot hold exactly
+// next to its neighbours.
+constexpr double kMaxGrey = 255;
+constexpr double kExactFloat = 16777216;   // 2^24
+
+// Sets the whole-number form of `probe` (its weights set) unless its weights
+// have another shape or the weighted sums could reach 2^24; `areas` are the
+// rectangles' areas.
+bool MakeWhole(TIVCascadeScale::Probe& probe, const int areas[3]) {
+    const float inner = probe.weights[1];
+    const bool third = probe.weights[2] != 0.0f;
+    if (probe.weights[0] != -1.0f || inner != std::floor(inner) || std::fabs(inner) > 1024 ||
+        (third && probe.weights[2] != inner))
+        return false;
+    const double largest = kMaxGrey * (areas[0] + std::fabs(inner) * (areas[1] + (third ? areas[2] : 0)));
+    if (largest >= kExactFloat) return false;
+    probe.inner = static_cast<int>(inner);
+    return probe.inner != 0;
+}
+
+// The level's size: the image divided by the factor, in single precision.
+cv::Size Reduced(cv::Size image, float scale) {
+    return cv::Size(cvRound(image.width / scale), cvRound(image.height / scale));
+}
+
+}  // namespace
+
+TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes)
+    : m_cascade(cascade), m_fScale(scale) {
+    const cv::Size window = cascade.Window();
+    cv::resize(grey, m_small, Reduced(grey.size(), scale), 1. / scale, 1. / scale, cv::INTER_LINEAR_EXACT);
+    m_nStep = StepAt(scale);
+    m_positions = Positions(grey.size(), window, scale);
+    // OpenCV searches the rows in `stripes` stripes of whole steps; when they
+    // fall short of the last row, that row is not searched.
+    const int stripeRows = std::max((m_positions.height / m_nStep + stripes - 1) / stripes, 1) * m_nStep;
+    m_nRowEnd = std::min(stripes * stripeRows, m_positions.height);
+    m_found = cv::Size(cvRound(window.width * scale), cvRound(window.height * scale));
+
+    const int step = BandSums::Step(m_small);
+    m_normRect = cv::Rect(1, 1, window.width - 2, window.height - 2);
+    Corners(m_normRect, step, m_norm);
+    m_fNormArea = m_normRect.area();
+    m_probes.reserve(cascade.Stumps().size());
+    m_bWhole = true;
+    for (const TIVFaceCascade::Stump& stump : cascade.Stumps()) {
+        const TIVFaceCascade::Feature& feature = cascade.Features()[stump.feature];
+        Probe probe;
+        int areas[3];
+        for (int i = 0; i < 3; ++i) {
+            probe.weights[i] = feature.weights[i];
+            const cv::Rect rect = feature.weights[i] != 0.0f ? feature.rects[i] : cv::Rect();
+            Corners(rect, step, probe.corners[i]);
+            areas[i] = rect.area();
+        }
+        probe.threshold = stump.threshold;
+        probe.left = stump.left;
+        probe.right = stump.right;
+        m_bWhole = MakeWhole(probe, areas) && m_bWhole;
+        m_probes.push_back(probe);
+    }
+}
+
+cv::Size TIVCascadeScale::Positions(cv::Size image, cv::Size window, float scale) {
+    const cv::Size reduced = Reduced(image, scale);
+    return cv::Size(std::max(reduced.width + 1 - window.width, 0), std::max(reduced.height + 1 - window.height, 0));
+}
+
+void TIVCascadeScale::Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const {
+    if (evaluation == TIVFaceCascade::Evaluation::kFastest && RunEightAtATime(found)) return;
+    RunOneAtATime(found);
+}
+
+void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
+    BandSums sums(m_small, m_cascade.Window().height);
+    NormSquares squares(m_small, m_normRect, m_positions.width);
+    for (int y = 0; y < m_nRowEnd; y += m_nStep) {
+        const int* rowSums = sums.Row(y);
+        const unsigned* rowSquares = squares.Row(y);
+        for (int x = 0; x < m_positions.width; x += m_nStep) {
+            const int result = Evaluate(rowSums + x, rowSquares[x]);
+            if (result > 0) found->push_back(Found(x, y));
+            if (result == 0) x += m_nStep;
+        }
+    }
+}
+
+bool TIVCascadeScale::RunEightAtATime(std::vector<cv::Rect>* found) const {
+    if (!TIVCascadeWindows::Available()) return false;
+    const TIVCascadeWindows windows(m_cascade.Stages(), m_probes, m_norm, m_fNormArea, m_nStep, m_bWhole);
+    BandSums sums(m_small, m_cascade.Window().height);
+    NormSquares squares(m_small, m_normRect, m_positions.width);
+    std::vector<int> passed;
+    for (int y = 0; y < m_nRowEnd; y += m_nStep) {
+        passed.clear();
+        windows.Row(sums.Row(y), squares.Row(y), m_positions.width, &passed);
+        for (const int x : passed) found->push_back(Found(x, y));
+    }
+    return true;
+}
+
+cv::Rect TIVCascadeScale::Found(int x, int y) const {
+    return cv::Rect(cvRound(x * m_fScale), cvRound(y * m_fScale), m_found.width, m_found.height);
+}
+
+int TIVCascadeScale::Evaluate(const int* sums, unsigned squareSum) const {
+    const int sum = static_cast<int>(Sum(sums, m_norm));
+    const double spread = m_fNormArea * squareSum - static_cast<double>(sum) * sum;
+    if (!(spread > 0.)) return -1;
+    const float norm = static_cast<float>(1. / std::sqrt(spread));
+    if (!TIVCascadeWindows::Varied(m_fNormArea * norm)) return -1;
+    const Probe* probe = m_probes.data();
+    const std::vector<TIVFaceCascade::Stage>& stages = m_cascade.Stages();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        double total = 0;
+        for (int i = 0; i < stages[s].count; ++i, ++probe) {
+            float value = probe->weights[0] * Value(sums, probe->corners[0]) +
+                          probe->weights[1] * Value(sums, probe->corners[1]);
+            if (probe->weights[2] != 0.0f) value += probe->weights[2] * Value(sums, probe->corners[2]);
+            total += value * norm < probe->threshold ? probe->left : probe->right;
+        }
+        if (total < stages[s].threshold) return -static_cast<int>(s);
+    }
+    return 1;
+}

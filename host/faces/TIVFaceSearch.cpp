@@ -1,0 +1,151 @@
+#include "host/faces/TIVFaceSearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "host/faces/TIVCascadeScale.h"
+#include "host/faces/TIVFaceCascade.h"
+#include "host/common/TIVPixelKey.h"
+
+namespace {
+
+// Long side of the grey copy the cascade searches. The search costs about the
+// square of it; at 640 the faces that can frame a collage cell still span more
+// than the smallest window, and on a multi-core machine the search of a
+// 12-megapixel photo stays under half the time of decoding it.
+constexpr int kSearchLongSide = 640;
+// Search settings, tuned on the opencv-doc sample photos (every face found, no
+// false ones): 20% steps between window sizes, a face confirmed by 5
+// neighbouring windows. The same as OpenCV's detectMultiScale(grey, faces,
+// 1.2, 5, 0, Size(smallest, smallest)) finds.
+constexpr double kScaleStep = 1.2;
+constexpr int kMinNeighbours = 5;
+// The smallest face searched: a 24th of the search image's long side (26
+// pixels at 640, so windows from 29 up), never under 24. A smaller face spans
+// under a 24th of its photo, a few dozen pixels of a collage cell, too small
+// to frame one. The window size under it held a seventh of the search's work;
+// no face found in the sample photos, the labelled set or their enlargements
+// changes without it (a second one, 29 pixels, does move faces whose windows
+// it joins).
+constexpr int kMinFaceSide = 24;
+constexpr int kLongSidePerMinFace = 24;
+// How close windows must be to count as neighbours: OpenCV's own grouping value.
+constexpr double kGroupEps = 0.2;
+
+// The decoded image as one grey plane at full size: the luma plane of YUV420P
+// as it stands, a conversion for the packed formats; empty for other formats.
+cv::Mat FullGrey(const TIVBuffer& image) {
+    const int w = image.GetBufferWidth(), h = image.GetBufferHeight();
+    unsigned char* pixels = image.GetBuffer();
+    cv::Mat grey;
+    switch (image.GetBufferPixelFormat()) {
+        case TIV_PIXEL_FORMAT_YUV420P:
+            return cv::Mat(h, w, CV_8UC1, pixels);
+        case TIV_PIXEL_FORMAT_RGB565:
+            cv::cvtColor(cv::Mat(h, w, CV_8UC2, pixels), grey, cv::COLOR_BGR5652GRAY);
+            return grey;
+        case TIV_PIXEL_FORMAT_ARGB8888:
+            cv::cvtColor(cv::Mat(h, w, CV_8UC4, pixels), grey, cv::COLOR_RGBA2GRAY);
+            return grey;
+        default:
+            return grey;
+    }
+}
+
+// The grey copy the search runs on, equalised (always a copy, never a view of
+// the image), and its size relative to the image.
+cv::Mat SearchImage(const TIVBuffer& image, double* scale) {
+    const cv::Mat grey = FullGrey(image);
+    if (grey.empty()) return grey;
+    const int longSide = grey.cols > grey.rows ? grey.cols : grey.rows;
+    *scale = longSide > kSearchLongSide ? static_cast<double>(kSearchLongSide) / longSide : 1.0;
+    cv::Mat reduced;
+    if (*scale < 1.0)
+        cv::resize(grey, reduced, cv::Size(), *scale, *scale, cv::INTER_AREA);
+    else
+        reduced = grey;
+    cv::Mat equalised;
+    cv::equalizeHist(reduced, equalised);
+    return equalised;
+}
+
+// The windows a search at `scale` tries in an image of `image` pixels for a
+// cascade trained on `window`.
+double Work(cv::Size image, cv::Size window, float scale) {
+    const int step = TIVCascadeScale::StepAt(scale);
+    const cv::Size positions = TIVCascadeScale::Positions(image, window, scale);
+    return static_cast<double>((positions.width + step - 1) / step) * ((positions.height + step - 1) / step);
+}
+
+int SmallestFace(cv::Size search) {
+    return std::max(kMinFaceSide, std::max(search.width, search.height) / kLongSidePerMinFace);
+}
+
+int Clamp(int value, int limit) { return value < 0 ? 0 : (value > limit ? limit : value); }
+
+bool Before(const cv::Rect& a, const cv::Rect& b) {
+    return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+}
+
+}  // namespace
+
+TIVFaceSearch::TIVFaceSearch(const TIVBuffer& image)
+    : m_nWidth(image.GetBufferWidth()), m_nHeight(image.GetBufferHeight()) {
+    if (TIVHoldsItsPixels(image)) m_grey = SearchImage(image, &m_fScale);
+}
+
+std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, const TIVFaceCascade& cascade) const {
+    const int smallest = SmallestFace(m_grey.size());
+    const std::vector<float> scales = cascade.Scales(m_grey.size(), kScaleStep, cv::Size(smallest, smallest));
+    std::vector<double> work;
+    double total = 0;
+    for (const float scale : scales) {
+        work.push_back(Work(m_grey.size(), cascade.Window(), scale));
+        total += work.back();
+    }
+    // A scale opens a new band when the work before it reaches the next share.
+    std::vector<TIVFaceBand> bands;
+    double before = 0;
+    for (size_t i = 0; i < scales.size(); ++i) {
+        const bool share = static_cast<int>(bands.size()) < count &&
+                           before * count >= total * static_cast<double>(bands.size());
+        if (bands.empty() || share) bands.push_back({scales, i, 0, 0});
+        ++bands.back().count;
+        bands.back().work += work[i];
+        before += work[i];
+    }
+    return bands;
+}
+
+void TIVFaceSearch::Search(const TIVFaceCascade& cascade, const TIVFaceBand& band,
+                           std::vector<cv::Rect>* found) const {
+    cascade.Candidates(m_grey, band.scales, band.first, band.count, found);
+}
+
+std::vector<TIVImgWindowDimension> TIVFaceSearch::Faces(std::vector<cv::Rect> windows) const {
+    // Grouping numbers the groups in the order it meets their windows: a fixed
+    // order makes the faces' order independent of which thread found what first.
+    std::sort(windows.begin(), windows.end(), Before);
+    TIVFaceCascade::Group(windows, kMinNeighbours, kGroupEps);
+    std::vector<TIVImgWindowDimension> faces;
+    for (const cv::Rect& r : windows) {
+        TIVImgWindowDimension face;
+        face.x_pos = Clamp(static_cast<int>(std::lround(r.x / m_fScale)), m_nWidth - 1);
+        face.y_pos = Clamp(static_cast<int>(std::lround(r.y / m_fScale)), m_nHeight - 1);
+        face.width = Clamp(static_cast<int>(std::lround(r.width / m_fScale)), m_nWidth - face.x_pos);
+        face.height = Clamp(static_cast<int>(std::lround(r.height / m_fScale)), m_nHeight - face.y_pos);
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+TIVCollectionUtility* TIVFaceSearch::NewList(const std::vector<TIVImgWindowDimension>& faces) {
+    TIVCollectionUtility* list = new TIVCollectionUtility();
+    list->TIVConstruct();
+    for (const TIVImgWindowDimension& face : faces) list->TIVInsertItem(new TIVImgWindowDimension(face));
+    return list;
+}
