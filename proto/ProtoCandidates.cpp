@@ -139,12 +139,13 @@ ProtoCandidate Haar(const std::string& name, HaarSchedule schedule) {
 // `smallest` up, every level searched at a step of 2 of its own pixels: a
 // factor f of 2 or more is searched as f / 2^k in the image halved k times
 // (the host steps by 1 from a factor of 2 on, four times the windows).
-std::vector<cv::Rect> HaarEveryStepTwo(const TIVFaceCascade& cascade, const cv::Mat& grey, int smallest) {
+std::vector<cv::Rect> HaarEveryStepTwo(const TIVFaceCascade& cascade, const cv::Mat& grey, int smallest,
+                                       float stepTwoBelow = 1e9f) {
     std::vector<cv::Rect> all;
     std::vector<cv::Mat> octaves = {grey};
     for (const float factor : cascade.Scales(grey.size(), kScaleStep, {smallest, smallest})) {
         size_t k = 0;
-        while (factor / static_cast<float>(1 << k) >= 2.f) ++k;
+        while (factor < stepTwoBelow && factor / static_cast<float>(1 << k) >= 2.f) ++k;
         while (octaves.size() <= k) {
             cv::Mat half;
             cv::resize(octaves.back(), half, cv::Size((octaves.back().cols + 1) / 2, (octaves.back().rows + 1) / 2), 0,
@@ -167,6 +168,13 @@ ProtoCandidate HaarStepTwo(const std::string& name, int perMinFace, int neighbou
                 return Grouped(HaarEveryStepTwo(*cascade, grey, smallest), neighbours);
             }};
 }
+
+// Today's factors from a `perMinFace`th of the long side up; those under
+// `stepTwoBelow` at a step of 2 level pixels (the half image's levels), the
+// rest as today; grouped as today, or with `confirm` the windows are only
+// proposals for today's search around them.
+ProtoCandidate HaarMixed(const std::string& name, int perMinFace, float stepTwoBelow, bool confirm,
+                         int clusterSize = 1);
 
 // The regions today's search confirms faces in: each proposal widened by
 // kMargin of its size on every side, within the image, overlapping regions
@@ -294,6 +302,35 @@ ProtoCandidate StagesThenHaar(const std::string& name, int stages, int step) {
             }};
 }
 
+// The windows of `windows` whose cluster (as grouping makes them) holds at
+// least `size` windows.
+std::vector<cv::Rect> InClusters(const std::vector<cv::Rect>& windows, int size) {
+    if (size <= 1) return windows;
+    std::vector<int> labels;
+    const int classes = cv::partition(windows, labels, [](const cv::Rect& a, const cv::Rect& b) {
+        const double delta = kGroupEps * (std::min(a.width, b.width) + std::min(a.height, b.height)) * 0.5;
+        return std::abs(a.x - b.x) <= delta && std::abs(a.y - b.y) <= delta &&
+               std::abs(a.br().x - b.br().x) <= delta && std::abs(a.br().y - b.br().y) <= delta;
+    });
+    std::vector<int> members(classes, 0);
+    for (const int label : labels) ++members[label];
+    std::vector<cv::Rect> kept;
+    for (size_t i = 0; i < windows.size(); ++i)
+        if (members[labels[i]] >= size) kept.push_back(windows[i]);
+    return kept;
+}
+
+ProtoCandidate HaarMixed(const std::string& name, int perMinFace, float stepTwoBelow, bool confirm,
+                         int clusterSize) {
+    const std::shared_ptr<TIVFaceCascade> cascade = HostCascade(kHaar);
+    return {name, [cascade, perMinFace, stepTwoBelow, confirm, clusterSize](const cv::Mat& grey) {
+                const int smallest = std::max(24, std::max(grey.cols, grey.rows) / perMinFace);
+                const std::vector<cv::Rect> windows = HaarEveryStepTwo(*cascade, grey, smallest, stepTwoBelow);
+                return confirm ? ConfirmedByHaar(*cascade, grey, InClusters(windows, clusterSize))
+                               : Grouped(windows, kMinNeighbours);
+            }};
+}
+
 // Our own LBP evaluator with today's scale step and smallest face.
 ProtoCandidate Lbp(const std::string& name, const char* path, int neighbours) {
     const std::shared_ptr<ProtoLbpCascade> cascade = LbpCascade(path);
@@ -320,6 +357,9 @@ std::vector<ProtoCandidate> AllCandidates() {
     all.push_back(Haar("haar-step1.3-n4", {640, 1.3, 24, 4}));
     all.push_back(Haar("haar-400-n3", {400, 1.2, 24, 3}));
     all.push_back(Haar("haar-min16-n5", {640, 1.2, 16, 5}));
+    all.push_back(Haar("haar-min18-n5", {640, 1.2, 18, 5}));
+    all.push_back(Haar("haar-min20-n5", {640, 1.2, 20, 5}));
+    all.push_back(Haar("haar-min16-step1.3-n3", {640, 1.3, 16, 3}));
     for (const int neighbours : {2, 3, 4, 5}) {
         all.push_back(HaarStepTwo("haar-step2-n" + std::to_string(neighbours), 24, neighbours));
         all.push_back(HaarStepTwo("haar-min16-step2-n" + std::to_string(neighbours), 16, neighbours));
@@ -337,5 +377,15 @@ std::vector<ProtoCandidate> AllCandidates() {
         for (const int stages : {4, 7, 10})
             all.push_back(StagesThenHaar("haar" + std::to_string(stages) + "-s" + std::to_string(step) + "+haar",
                                          stages, step));
+    for (const int per : {16, 20, 24})
+        for (const float below : {2.5f, 3.0f, 4.0f})
+            for (const bool confirm : {false, true})
+                all.push_back(HaarMixed("min" + std::to_string(per) + "-step2-under" + std::to_string(below).substr(0, 3) +
+                                            (confirm ? "+haar" : ""),
+                                        per, below, confirm));
+    for (const int per : {16, 24})
+        for (const int cluster : {2, 3})
+            all.push_back(HaarMixed("min" + std::to_string(per) + "-step2-c" + std::to_string(cluster) + "+haar", per,
+                                    1e9f, true, cluster));
     return all;
 }
