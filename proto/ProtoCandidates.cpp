@@ -210,10 +210,8 @@ std::vector<cv::Rect> Regions(const std::vector<cv::Rect>& proposals, cv::Size i
 // one pixel apart. The windows are then today's windows of the region (a few
 // more where a skip after a refused window falls differently).
 constexpr double kSizeRange = 1.5;
-std::vector<cv::Rect> ConfirmedByHaar(const TIVFaceCascade& cascade, const cv::Mat& grey,
-                                      const std::vector<cv::Rect>& proposals) {
-    const int smallest = SmallestFace(grey.size());
-    const std::vector<float> today = cascade.Scales(grey.size(), kScaleStep, {smallest, smallest});
+std::vector<cv::Rect> RegionWindows(const TIVFaceCascade& cascade, const cv::Mat& grey,
+                                    const std::vector<cv::Rect>& proposals, const std::vector<float>& today) {
     const std::vector<cv::Rect> regions = Regions(proposals, grey.size());
     const cv::Size window = cascade.Window();
     const std::vector<float> one = {1.f};
@@ -249,7 +247,35 @@ std::vector<cv::Rect> ConfirmedByHaar(const TIVFaceCascade& cascade, const cv::M
                 }
         }
     }
-    return Grouped(windows, kMinNeighbours);
+    return windows;
+}
+
+std::vector<cv::Rect> ConfirmedByHaar(const TIVFaceCascade& cascade, const cv::Mat& grey,
+                                      const std::vector<cv::Rect>& proposals) {
+    const int smallest = SmallestFace(grey.size());
+    return Grouped(RegionWindows(cascade, grey, proposals, cascade.Scales(grey.size(), kScaleStep, {smallest, smallest})),
+                   kMinNeighbours);
+}
+
+// Today's search (from a `perMinFace`th of the long side) at every `every`th
+// factor from the `phase`th on over the whole image, the other factors only around the windows found
+// there; all windows grouped as today. A face whose windows reach some
+// searched factor keeps every window today's search gives it.
+ProtoCandidate Interleaved(const std::string& name, int perMinFace, size_t every, size_t phase) {
+    const std::shared_ptr<TIVFaceCascade> cascade = HostCascade(kHaar);
+    return {name, [cascade, perMinFace, every, phase](const cv::Mat& grey) {
+                const int smallest = std::max(24, std::max(grey.cols, grey.rows) / perMinFace);
+                const std::vector<float> scales = cascade->Scales(grey.size(), kScaleStep, {smallest, smallest});
+                std::vector<cv::Rect> windows;
+                std::vector<float> others;
+                for (size_t i = 0; i < scales.size(); ++i) {
+                    if (i % every == phase) cascade->Candidates(grey, scales, i, 1, &windows);
+                    else others.push_back(scales[i]);
+                }
+                const std::vector<cv::Rect> more = RegionWindows(*cascade, grey, windows, others);
+                windows.insert(windows.end(), more.begin(), more.end());
+                return Grouped(windows, kMinNeighbours);
+            }};
 }
 
 // Proposals by the step-two search grouped at `proposalNeighbours` (0: every
@@ -387,5 +413,11 @@ std::vector<ProtoCandidate> AllCandidates() {
         for (const int cluster : {2, 3})
             all.push_back(HaarMixed("min" + std::to_string(per) + "-step2-c" + std::to_string(cluster) + "+haar", per,
                                     1e9f, true, cluster));
+    for (const int per : {16, 20, 24})
+        for (const size_t every : {2, 3})
+            for (size_t phase = 0; phase < every; ++phase)
+                all.push_back(Interleaved("every" + std::to_string(every) + "." + std::to_string(phase) + "-min" +
+                                              std::to_string(per) + "+haar",
+                                          per, every, phase));
     return all;
 }
