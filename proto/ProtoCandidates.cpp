@@ -135,15 +135,19 @@ ProtoCandidate Haar(const std::string& name, HaarSchedule schedule) {
             }};
 }
 
-// Ungrouped windows of `cascade` in `grey` at today's factors from a window of
-// `smallest` up, every level searched at a step of 2 of its own pixels: a
+// Today's factors from a window of `smallest` up.
+std::vector<float> TodaysFactors(const TIVFaceCascade& cascade, const cv::Mat& grey, int smallest) {
+    return cascade.Scales(grey.size(), kScaleStep, {smallest, smallest});
+}
+
+// Ungrouped windows of `cascade` in `grey` at `factors`, every level searched at a step of 2 of its own pixels: a
 // factor f of 2 or more is searched as f / 2^k in the image halved k times
 // (the host steps by 1 from a factor of 2 on, four times the windows).
-std::vector<cv::Rect> HaarEveryStepTwo(const TIVFaceCascade& cascade, const cv::Mat& grey, int smallest,
-                                       float stepTwoBelow = 1e9f) {
+std::vector<cv::Rect> HaarEveryStepTwo(const TIVFaceCascade& cascade, const cv::Mat& grey,
+                                       const std::vector<float>& factors, float stepTwoBelow = 1e9f) {
     std::vector<cv::Rect> all;
     std::vector<cv::Mat> octaves = {grey};
-    for (const float factor : cascade.Scales(grey.size(), kScaleStep, {smallest, smallest})) {
+    for (const float factor : factors) {
         size_t k = 0;
         while (factor < stepTwoBelow && factor / static_cast<float>(1 << k) >= 2.f) ++k;
         while (octaves.size() <= k) {
@@ -165,7 +169,7 @@ ProtoCandidate HaarStepTwo(const std::string& name, int perMinFace, int neighbou
     const std::shared_ptr<TIVFaceCascade> cascade = HostCascade(kHaar);
     return {name, [cascade, perMinFace, neighbours](const cv::Mat& grey) {
                 const int smallest = std::max(24, std::max(grey.cols, grey.rows) / perMinFace);
-                return Grouped(HaarEveryStepTwo(*cascade, grey, smallest), neighbours);
+                return Grouped(HaarEveryStepTwo(*cascade, grey, TodaysFactors(*cascade, grey, smallest)), neighbours);
             }};
 }
 
@@ -261,18 +265,26 @@ std::vector<cv::Rect> ConfirmedByHaar(const TIVFaceCascade& cascade, const cv::M
 // factor from the `phase`th on over the whole image, the other factors only around the windows found
 // there; all windows grouped as today. A face whose windows reach some
 // searched factor keeps every window today's search gives it.
-ProtoCandidate Interleaved(const std::string& name, int perMinFace, size_t every, size_t phase) {
+// With `thin`, the searched factors from 2 on are searched at a step of 2
+// (HaarEveryStepTwo) and their windows are proposals only: those factors are
+// searched again around them, as the others are.
+ProtoCandidate Interleaved(const std::string& name, int perMinFace, size_t every, size_t phase, bool thin) {
     const std::shared_ptr<TIVFaceCascade> cascade = HostCascade(kHaar);
-    return {name, [cascade, perMinFace, every, phase](const cv::Mat& grey) {
+    return {name, [cascade, perMinFace, every, phase, thin](const cv::Mat& grey) {
                 const int smallest = std::max(24, std::max(grey.cols, grey.rows) / perMinFace);
                 const std::vector<float> scales = cascade->Scales(grey.size(), kScaleStep, {smallest, smallest});
-                std::vector<cv::Rect> windows;
-                std::vector<float> others;
+                std::vector<cv::Rect> windows, proposals;
+                std::vector<float> others, thinned;
                 for (size_t i = 0; i < scales.size(); ++i) {
-                    if (i % every == phase) cascade->Candidates(grey, scales, i, 1, &windows);
-                    else others.push_back(scales[i]);
+                    if (i % every != phase) others.push_back(scales[i]);
+                    else if (thin && scales[i] >= 2.f) thinned.push_back(scales[i]);
+                    else cascade->Candidates(grey, scales, i, 1, &windows);
                 }
-                const std::vector<cv::Rect> more = RegionWindows(*cascade, grey, windows, others);
+                proposals = HaarEveryStepTwo(*cascade, grey, thinned);
+                proposals.insert(proposals.end(), windows.begin(), windows.end());
+                others.insert(others.end(), thinned.begin(), thinned.end());
+                std::sort(others.begin(), others.end());
+                const std::vector<cv::Rect> more = RegionWindows(*cascade, grey, proposals, others);
                 windows.insert(windows.end(), more.begin(), more.end());
                 return Grouped(windows, kMinNeighbours);
             }};
@@ -284,7 +296,7 @@ ProtoCandidate StepTwoThenHaar(const std::string& name, int perMinFace, int prop
     const std::shared_ptr<TIVFaceCascade> cascade = HostCascade(kHaar);
     return {name, [cascade, perMinFace, proposalNeighbours](const cv::Mat& grey) {
                 const int smallest = std::max(24, std::max(grey.cols, grey.rows) / perMinFace);
-                std::vector<cv::Rect> proposals = HaarEveryStepTwo(*cascade, grey, smallest);
+                std::vector<cv::Rect> proposals = HaarEveryStepTwo(*cascade, grey, TodaysFactors(*cascade, grey, smallest));
                 if (proposalNeighbours > 0) proposals = Grouped(proposals, proposalNeighbours);
                 return ConfirmedByHaar(*cascade, grey, proposals);
             }};
@@ -351,7 +363,7 @@ ProtoCandidate HaarMixed(const std::string& name, int perMinFace, float stepTwoB
     const std::shared_ptr<TIVFaceCascade> cascade = HostCascade(kHaar);
     return {name, [cascade, perMinFace, stepTwoBelow, confirm, clusterSize](const cv::Mat& grey) {
                 const int smallest = std::max(24, std::max(grey.cols, grey.rows) / perMinFace);
-                const std::vector<cv::Rect> windows = HaarEveryStepTwo(*cascade, grey, smallest, stepTwoBelow);
+                const std::vector<cv::Rect> windows = HaarEveryStepTwo(*cascade, grey, TodaysFactors(*cascade, grey, smallest), stepTwoBelow);
                 return confirm ? ConfirmedByHaar(*cascade, grey, InClusters(windows, clusterSize))
                                : Grouped(windows, kMinNeighbours);
             }};
@@ -416,8 +428,9 @@ std::vector<ProtoCandidate> AllCandidates() {
     for (const int per : {16, 20, 24})
         for (const size_t every : {2, 3})
             for (size_t phase = 0; phase < every; ++phase)
-                all.push_back(Interleaved("every" + std::to_string(every) + "." + std::to_string(phase) + "-min" +
-                                              std::to_string(per) + "+haar",
-                                          per, every, phase));
+                for (const bool thin : {false, true})
+                    all.push_back(Interleaved("every" + std::to_string(every) + "." + std::to_string(phase) +
+                                                  (thin ? "-thin" : "") + "-min" + std::to_string(per) + "+haar",
+                                              per, every, phase, thin));
     return all;
 }
