@@ -6,9 +6,8 @@
 #include <memory>
 #include <tuple>
 
-#include <opencv2/objdetect.hpp>
-
 #include <opencv2/imgproc.hpp>
+#include <opencv2/objdetect.hpp>
 
 #include "ProtoHaarProposals.h"
 #include "ProtoLbpCascade.h"
@@ -140,8 +139,8 @@ std::vector<float> TodaysFactors(const TIVFaceCascade& cascade, const cv::Mat& g
     return cascade.Scales(grey.size(), kScaleStep, {smallest, smallest});
 }
 
-// Ungrouped windows of `cascade` in `grey` at `factors`, every level searched at a step of 2 of its own pixels: a
-// factor f of 2 or more is searched as f / 2^k in the image halved k times
+// Ungrouped windows of `cascade` in `grey` at `factors`, every level searched
+// at a step of 2 of its own pixels: a factor f of 2 or more is searched as f / 2^k in the image halved k times
 // (the host steps by 1 from a factor of 2 on, four times the windows).
 std::vector<cv::Rect> HaarEveryStepTwo(const TIVFaceCascade& cascade, const cv::Mat& grey,
                                        const std::vector<float>& factors, float stepTwoBelow = 1e9f) {
@@ -262,8 +261,8 @@ std::vector<cv::Rect> ConfirmedByHaar(const TIVFaceCascade& cascade, const cv::M
 }
 
 // Today's search (from a `perMinFace`th of the long side) at every `every`th
-// factor from the `phase`th on over the whole image, the other factors only around the windows found
-// there; all windows grouped as today. A face whose windows reach some
+// factor from the `phase`th on over the whole image, the other factors only
+// around the windows found there; all windows grouped as today. A face whose windows reach some
 // searched factor keeps every window today's search gives it.
 // With `thin`, the searched factors from 2 on are searched at a step of 2
 // (HaarEveryStepTwo) and their windows are proposals only: those factors are
@@ -341,7 +340,8 @@ ProtoCandidate StagesThenHaar(const std::string& name, int stages, int step) {
 }
 
 // The windows of `windows` whose cluster (as grouping makes them) holds at
-// least `size` windows.
+// least `size` windows. The likeness is the host's grouping's, which keeps
+// it private.
 std::vector<cv::Rect> InClusters(const std::vector<cv::Rect>& windows, int size) {
     if (size <= 1) return windows;
     std::vector<int> labels;
