@@ -76,9 +76,9 @@ private:
 
     // 1 when the window whose top left corner is at `sums` in the integral
     // image, and whose normalising rectangle's squares add up to `squareSum`,
-    // passes the first `stages` stages, -1 when it is flat, otherwise minus
-    // the index of the stage that refused it.
-    int Evaluate(const int* sums, unsigned squareSum, size_t stages) const;
+    // passes the first `stageCount` stages, -1 when it is flat, otherwise
+    // minus the index of the stage that refused it.
+    int Evaluate(const int* sums, unsigned squareSum, size_t stageCount) const;
     cv::Rect Found(int x, int y) const;
 
     const TIVFaceCascade& m_cascade;

@@ -153,7 +153,7 @@ int TIVFaceCascade::Stripes(const cv::Mat& grey, const std::vector<float>& scale
     if (grey.type() != CV_8UC1 || first >= scales.size()) return 0;
     // OpenCV cuts every scale's rows into as many stripes as the first scale
     // of the whole list has 32-window columns.
-    return std::max(cvCeil(TIVCascadeScale::Positions(grey.size(), m_window, scales.front()).width / 32.), 0);
+    return cvCeil(TIVCascadeScale::Positions(grey.size(), m_window, scales.front()).width / 32.);
 }
 
 void TIVFaceCascade::Candidates(const cv::Mat& grey, const std::vector<float>& scales, size_t first,
