@@ -50,7 +50,9 @@ constexpr double kGroupEps = 0.2;
 constexpr double kRegionMargin = 0.6;
 constexpr double kSizeRange = 1.5;
 
-bool SearchedWhole(size_t level) { return level % 2 == 1; }
+// A search of one window size has no other size to propose regions: that one
+// is searched whole.
+bool SearchedWhole(size_t level, size_t levels) { return level % 2 == 1 || levels == 1; }
 
 // The decoded image as one grey plane at full size: the luma plane of YUV420P
 // as it stands, a conversion for the packed formats; empty for other formats.
@@ -156,7 +158,7 @@ std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, const TIVFaceCascade& c
     std::vector<double> work;
     double total = 0;
     for (size_t i = 0; i < scales.size(); ++i) {
-        if (!SearchedWhole(i)) continue;
+        if (!SearchedWhole(i, scales.size())) continue;
         levels.push_back(i);
         work.push_back(Work(m_grey.size(), cascade.Window(), scales[i]));
         total += work.back();
@@ -185,7 +187,7 @@ void TIVFaceSearch::SearchAround(const TIVFaceCascade& cascade, std::vector<cv::
     const std::vector<cv::Rect> regions = Regions(found, m_grey.size());
     const std::vector<float> scales = Scales(cascade);
     for (size_t i = 0; i < scales.size(); ++i) {
-        if (SearchedWhole(i)) continue;
+        if (SearchedWhole(i, scales.size())) continue;
         const double side = cascade.Window().width * scales[i];
         std::vector<cv::Rect> near;
         for (const cv::Rect& region : regions)

@@ -113,6 +113,14 @@ TEST(FaceSearch, BandsHoldEveryOddScaleOnceInOrder) {
     }
     const TIVBuffer tiny(30, 23, TIV_PIXEL_FORMAT_YUV420P);   // no 24-pixel window fits 23 rows
     EXPECT_TRUE(TIVFaceSearch(tiny).Bands(8, *cascade).empty());
+    // Only the 24-pixel window fits: with no other size to propose regions,
+    // that one is searched whole.
+    const TIVBuffer single(28, 28, TIV_PIXEL_FORMAT_YUV420P);
+    const TIVFaceSearch one(single);
+    ASSERT_EQ(one.Scales(*cascade).size(), 1u);
+    const std::vector<TIVFaceBand> alone = one.Bands(8, *cascade);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].levels, std::vector<size_t>{0});
 }
 
 TEST(FaceSearch, FindsTheWholeSearchsFacesInAnyBands) {
