@@ -305,6 +305,8 @@ void TIVPhotoPrefetch::SearchBand(const Band& band, std::unique_lock<std::mutex>
 }
 
 // Runs once per search, after its last band: no other worker touches it then.
+// The search around the bands' windows runs here too, on this worker: it is a
+// small part of the search and needs all of the bands' windows.
 void TIVPhotoPrefetch::Group(Search& entry, std::unique_lock<std::mutex>& lock) {
     const std::unique_ptr<TIVFaceSearch> search = std::move(entry.search);
     std::vector<cv::Rect> windows = std::move(entry.windows);
@@ -312,7 +314,10 @@ void TIVPhotoPrefetch::Group(Search& entry, std::unique_lock<std::mutex>& lock) 
     std::vector<TIVImgWindowDimension> faces;
     lock.unlock();
     try {
-        if (!failed) faces = search->Faces(std::move(windows));
+        if (!failed) {
+            search->SearchAround(*m_pCascade, &windows);
+            faces = search->Faces(std::move(windows));
+        }
     } catch (const std::exception&) {
         failed = true;
     }

@@ -128,6 +128,31 @@ cv::Size Reduced(cv::Size image, float scale) {
     return cv::Size(cvRound(image.width / scale), cvRound(image.height / scale));
 }
 
+// Window positions of a row (their top left corners) from x = begin on the
+// step's grid up to end.
+struct Span {
+    int begin;
+    int end;
+};
+
+// The spans of row `y` among `areas`, in order, those that meet joined: a
+// window is searched once however many areas hold it.
+std::vector<Span> Spans(const std::vector<cv::Rect>& areas, int y) {
+    std::vector<Span> spans;
+    for (const cv::Rect& area : areas)
+        if (area.width > 0 && area.y <= y && y < area.br().y) spans.push_back({area.x, area.br().x});
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    std::vector<Span> joined;
+    for (const Span& span : spans) {
+        if (!joined.empty() && span.begin <= joined.back().end)
+            joined.back().end = std::max(joined.back().end, span.end);
+        else
+            joined.push_back(span);
+    }
+    return joined;
+}
+
 }  // namespace
 
 TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& grey, float scale, int stripes)
@@ -172,43 +197,89 @@ cv::Size TIVCascadeScale::Positions(cv::Size image, cv::Size window, float scale
 }
 
 void TIVCascadeScale::Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const {
-    if (evaluation == TIVFaceCascade::Evaluation::kFastest && RunEightAtATime(found)) return;
-    RunOneAtATime(found);
+    Search(evaluation, {cv::Rect(0, 0, m_positions.width, m_nRowEnd)}, found);
 }
 
-void TIVCascadeScale::RunOneAtATime(std::vector<cv::Rect>* found) const {
-    BandSums sums(m_small, m_cascade.Window().height);
-    NormSquares squares(m_small, m_normRect, m_positions.width);
-    for (int y = 0; y < m_nRowEnd; y += m_nStep) {
-        const int* rowSums = sums.Row(y);
-        const unsigned* rowSquares = squares.Row(y);
-        for (int x = 0; x < m_positions.width; x += m_nStep) {
-            const int result = Evaluate(rowSums + x, rowSquares[x]);
-            if (result > 0) found->push_back(Found(x, y));
-            if (result == 0) x += m_nStep;
+void TIVCascadeScale::RunIn(TIVFaceCascade::Evaluation evaluation, const std::vector<cv::Rect>& regions,
+                            std::vector<cv::Rect>* found) const {
+    std::vector<cv::Rect> areas;
+    for (const cv::Rect& region : regions) areas.push_back(Area(region));
+    Search(evaluation, areas, found);
+}
+
+cv::Rect TIVCascadeScale::Area(const cv::Rect& region) const {
+    const cv::Size window = m_cascade.Window();
+    const double scale = m_fScale;
+    const int left = std::max(static_cast<int>(std::floor(region.x / scale)), 0) / m_nStep * m_nStep;
+    const int top = std::max(static_cast<int>(std::floor(region.y / scale)), 0) / m_nStep * m_nStep;
+    const int right = std::min(static_cast<int>(std::ceil(region.br().x / scale)) - window.width + 1, m_positions.width);
+    const int bottom = std::min(static_cast<int>(std::ceil(region.br().y / scale)) - window.height + 1, m_nRowEnd);
+    return cv::Rect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+}
+
+void TIVCascadeScale::Search(TIVFaceCascade::Evaluation evaluation, const std::vector<cv::Rect>& areas,
+                             std::vector<cv::Rect>* found) const {
+    int top = m_nRowEnd, bottom = 0;
+    for (const cv::Rect& area : areas)
+        if (!area.empty()) {
+            top = std::min(top, area.y);
+            bottom = std::max(bottom, area.br().y);
         }
-    }
-}
-
-bool TIVCascadeScale::RunEightAtATime(std::vector<cv::Rect>* found) const {
-    if (!TIVCascadeWindows::Available()) return false;
+    if (top >= bottom) return;
+    const bool eight = evaluation == TIVFaceCascade::Evaluation::kFastest && TIVCascadeWindows::Available();
     const TIVCascadeWindows windows(m_cascade.Stages(), m_probes, m_norm, m_fNormArea, m_nStep, m_bWhole);
     BandSums sums(m_small, m_cascade.Window().height);
     NormSquares squares(m_small, m_normRect, m_positions.width);
     std::vector<int> passed;
-    for (int y = 0; y < m_nRowEnd; y += m_nStep) {
-        passed.clear();
-        windows.Row(sums.Row(y), squares.Row(y), m_positions.width, &passed);
-        for (const int x : passed) found->push_back(Found(x, y));
+    for (int y = top; y < bottom; y += m_nStep) {
+        const std::vector<Span> spans = Spans(areas, y);
+        if (spans.empty()) continue;
+        const int* rowSums = sums.Row(y);
+        const unsigned* rowSquares = squares.Row(y);
+        for (const Span& span : spans) {
+            const bool skip = SkippedAt(rowSums, rowSquares, span.begin);
+            if (!eight) {
+                SpanOneAtATime(rowSums, rowSquares, span.begin, span.end, skip, y, found);
+                continue;
+            }
+            passed.clear();
+            windows.Row(rowSums + span.begin, rowSquares + span.begin, span.end - span.begin, skip, &passed);
+            for (const int x : passed) found->push_back(Found(span.begin + x, y));
+        }
     }
-    return true;
+}
+
+// A run of windows the first stage refuses is entered at its first window
+// (the one before is not refused, so it skips nothing), and from there every
+// other window of the run is visited: the window after the run is skipped
+// when the run's last was visited, that is when the run is odd in length.
+bool TIVCascadeScale::SkippedAt(const int* sums, const unsigned* squares, int x) const {
+    int refused = 0;
+    for (int before = x - m_nStep; before >= 0 && Evaluate(sums + before, squares[before], 1) == 0;
+         before -= m_nStep)
+        ++refused;
+    return refused % 2 == 1;
+}
+
+void TIVCascadeScale::SpanOneAtATime(const int* sums, const unsigned* squares, int begin, int end, bool skip,
+                                     int y, std::vector<cv::Rect>* found) const {
+    const size_t stages = m_cascade.Stages().size();
+    for (int x = begin; x < end; x += m_nStep) {
+        if (skip) {
+            skip = false;
+            continue;
+        }
+        const int result = Evaluate(sums + x, squares[x], stages);
+        if (result > 0) found->push_back(Found(x, y));
+        skip = result == 0;
+    }
 }
 
 cv::Rect TIVCascadeScale::Found(int x, int y) const {
     return cv::Rect(cvRound(x * m_fScale), cvRound(y * m_fScale), m_found.width, m_found.height);
 }
 
-int TIVCascadeScale::Evaluate(const int* sums, unsigned squareSum) const {
+int TIVCascadeScale::Evaluate(const int* sums, unsigned squareSum, size_t stageCount) const {
     const int sum = static_cast<int>(Sum(sums, m_norm));
     const double spread = m_fNormArea * squareSum - static_cast<double>(sum) * sum;
     if (!(spread > 0.)) return -1;
@@ -216,7 +287,7 @@ int TIVCascadeScale::Evaluate(const int* sums, unsigned squareSum) const {
     if (!TIVCascadeWindows::Varied(m_fNormArea * norm)) return -1;
     const Probe* probe = m_probes.data();
     const std::vector<TIVFaceCascade::Stage>& stages = m_cascade.Stages();
-    for (size_t s = 0; s < stages.size(); ++s) {
+    for (size_t s = 0; s < std::min(stageCount, stages.size()); ++s) {
         double total = 0;
         for (int i = 0; i < stages[s].count; ++i, ++probe) {
             float value = probe->weights[0] * Value(sums, probe->corners[0]) +

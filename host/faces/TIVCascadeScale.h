@@ -29,6 +29,16 @@ public:
     // stage refuses makes the search skip the next one.
     void Run(TIVFaceCascade::Evaluation evaluation, std::vector<cv::Rect>* found) const;
 
+    // Appends those of Run's windows that lie in a region of `regions`
+    // (rectangles of the image's pixels), each window once however the
+    // regions overlap: the windows wholly inside the region's part of this
+    // level, the region divided by the factor and widened outwards to whole
+    // pixels and to the step. Exactly Run's windows there, the skips included:
+    // whether the first window of a region's row is skipped is worked out from
+    // the windows before it.
+    void RunIn(TIVFaceCascade::Evaluation evaluation, const std::vector<cv::Rect>& regions,
+               std::vector<cv::Rect>* found) const;
+
     // One stump of the cascade as this scale evaluates it: its rectangles'
     // corners as offsets from a window's top left corner in the integral images.
     struct Probe {
@@ -51,16 +61,24 @@ public:
     bool Whole() const { return m_bWhole; }
 
 private:
-    // Windows evaluated one at a time, and eight at a time with AVX2 (false
-    // when the processor has no AVX2: nothing was searched then).
-    void RunOneAtATime(std::vector<cv::Rect>* found) const;
-    bool RunEightAtATime(std::vector<cv::Rect>* found) const;
+    // The windows whose top left corners lie in `areas` (rectangles of this
+    // level's positions, their corners on the step's grid), each once.
+    void Search(TIVFaceCascade::Evaluation evaluation, const std::vector<cv::Rect>& areas,
+                std::vector<cv::Rect>* found) const;
+    // The positions of this level whose windows lie in `region` of the image.
+    cv::Rect Area(const cv::Rect& region) const;
+    // Whether the search of a row from its start skips the window at `x`.
+    bool SkippedAt(const int* sums, const unsigned* squares, int x) const;
+    // The windows of row `y` from x = begin on the step's grid up to end,
+    // evaluated one at a time; `skip`: the first is skipped.
+    void SpanOneAtATime(const int* sums, const unsigned* squares, int begin, int end, bool skip, int y,
+                        std::vector<cv::Rect>* found) const;
 
     // 1 when the window whose top left corner is at `sums` in the integral
     // image, and whose normalising rectangle's squares add up to `squareSum`,
-    // passes every stage, -1 when it is flat, otherwise minus the index of the
-    // stage that refused it.
-    int Evaluate(const int* sums, unsigned squareSum) const;
+    // passes the first `stageCount` stages, -1 when it is flat, otherwise
+    // minus the index of the stage that refused it.
+    int Evaluate(const int* sums, unsigned squareSum, size_t stageCount) const;
     cv::Rect Found(int x, int y) const;
 
     const TIVFaceCascade& m_cascade;

@@ -111,9 +111,8 @@ PLEXA_AVX2 inline __m128 Norms(__m128i sums, __m128i squares, double area, int* 
 template <int kStep, bool kWhole>
 PLEXA_AVX2 void RowOf(const std::vector<TIVFaceCascade::Stage>& stages, const std::vector<Probe>& probes,
                       const int norms[4], double normArea, const int* sums, const unsigned* squares, int width,
-                      std::vector<int>* passed) {
+                      bool skip, std::vector<int>* passed) {   // skip: the next position is skipped
     const int positions = (width + kStep - 1) / kStep;
-    bool skip = false;   // the next position is skipped
     for (int first = 0; first < positions; first += 8) {
         const int lanes = std::min(8, positions - first);
         const int* p = sums + first * kStep;
@@ -164,13 +163,14 @@ TIVCascadeWindows::TIVCascadeWindows(const std::vector<TIVFaceCascade::Stage>& s
                                      double normArea, int step, bool whole)
     : m_stages(stages), m_probes(probes), m_norm(norm), m_fNormArea(normArea), m_nStep(step), m_bWhole(whole) {}
 
-void TIVCascadeWindows::Row(const int* sums, const unsigned* squares, int width, std::vector<int>* passed) const {
+void TIVCascadeWindows::Row(const int* sums, const unsigned* squares, int width, bool skipFirst,
+                            std::vector<int>* passed) const {
 #if defined(__x86_64__)
     const auto row = m_nStep == 1 ? (m_bWhole ? RowOf<1, true> : RowOf<1, false>)
                                   : (m_bWhole ? RowOf<2, true> : RowOf<2, false>);
-    row(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, passed);
+    row(m_stages, m_probes, m_norm, m_fNormArea, sums, squares, width, skipFirst, passed);
 #else
     // Never reached: Available() is false, so the scale evaluates one window at a time.
-    (void)sums, (void)squares, (void)width, (void)passed;
+    (void)sums, (void)squares, (void)width, (void)skipFirst, (void)passed;
 #endif
 }

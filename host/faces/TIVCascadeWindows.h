@@ -31,9 +31,9 @@ public:
     // those of the row whose top left corners are at `sums` in the integral
     // image (x = 0, step, ... under `width`), `squares[x]` the square sum of
     // each one's normalising rectangle; skips the window after one the first
-    // stage refuses. Reads up to 15 values past the last window of both: the
-    // caller's rows must have them.
-    void Row(const int* sums, const unsigned* squares, int width, std::vector<int>* passed) const;
+    // stage refuses, and with `skipFirst` the first. Reads up to 15 values
+    // past the last window of both: the caller's rows must have them.
+    void Row(const int* sums, const unsigned* squares, int width, bool skipFirst, std::vector<int>* passed) const;
 
 private:
     const std::vector<TIVFaceCascade::Stage>& m_stages;

@@ -31,6 +31,16 @@ bool Inside(const cv::Rect& r, cv::Size window) {
            r.y <= window.height && r.width <= window.width - r.x && r.height <= window.height - r.y;
 }
 
+// Appends `windows` clipped to an image of `size`, those left with no area
+// dropped.
+void Clip(const std::vector<cv::Rect>& windows, cv::Size size, std::vector<cv::Rect>* found) {
+    const cv::Rect bounds(0, 0, size.width, size.height);
+    for (const cv::Rect& window : windows) {
+        const cv::Rect clipped = window & bounds;
+        if (clipped.area() > 0) found->push_back(clipped);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TIVFaceCascade> TIVFaceCascade::Load(const std::string& path) {
@@ -139,19 +149,29 @@ std::vector<float> TIVFaceCascade::Scales(cv::Size image, double scaleStep, cv::
     return scales;
 }
 
-void TIVFaceCascade::Candidates(const cv::Mat& grey, const std::vector<float>& scales, size_t first,
-                                size_t count, std::vector<cv::Rect>* found, Evaluation evaluation) const {
-    if (grey.type() != CV_8UC1 || first >= scales.size()) return;
+int TIVFaceCascade::Stripes(const cv::Mat& grey, const std::vector<float>& scales, size_t first) const {
+    if (grey.type() != CV_8UC1 || first >= scales.size()) return 0;
     // OpenCV cuts every scale's rows into as many stripes as the first scale
     // of the whole list has 32-window columns.
-    const int stripes = cvCeil(TIVCascadeScale::Positions(grey.size(), m_window, scales.front()).width / 32.);
+    return cvCeil(TIVCascadeScale::Positions(grey.size(), m_window, scales.front()).width / 32.);
+}
+
+void TIVFaceCascade::Candidates(const cv::Mat& grey, const std::vector<float>& scales, size_t first,
+                                size_t count, std::vector<cv::Rect>* found, Evaluation evaluation) const {
+    const int stripes = Stripes(grey, scales, first);
     if (stripes < 1) return;
     std::vector<cv::Rect> windows;
     for (size_t i = first; i < std::min(scales.size(), first + count); ++i)
         TIVCascadeScale(*this, grey, scales[i], stripes).Run(evaluation, &windows);
-    const cv::Rect bounds(0, 0, grey.cols, grey.rows);
-    for (const cv::Rect& window : windows) {
-        const cv::Rect clipped = window & bounds;
-        if (clipped.area() > 0) found->push_back(clipped);
-    }
+    Clip(windows, grey.size(), found);
+}
+
+void TIVFaceCascade::CandidatesIn(const cv::Mat& grey, const std::vector<float>& scales, size_t index,
+                                  const std::vector<cv::Rect>& regions, std::vector<cv::Rect>* found,
+                                  Evaluation evaluation) const {
+    const int stripes = Stripes(grey, scales, index);
+    if (stripes < 1 || regions.empty()) return;
+    std::vector<cv::Rect> windows;
+    TIVCascadeScale(*this, grey, scales[index], stripes).RunIn(evaluation, regions, &windows);
+    Clip(windows, grey.size(), found);
 }

@@ -40,6 +40,14 @@ public:
     void Candidates(const cv::Mat& grey, const std::vector<float>& scales, size_t first, size_t count,
                     std::vector<cv::Rect>* found, Evaluation evaluation = Evaluation::kFastest) const;
 
+    // Appends to `found` those windows Candidates(grey, scales, index, 1, ...)
+    // appends that lie in a region of `regions` (rectangles of `grey`), each
+    // once (TIVCascadeScale::RunIn): a search of the level at scales[index]
+    // around windows found at other levels.
+    void CandidatesIn(const cv::Mat& grey, const std::vector<float>& scales, size_t index,
+                      const std::vector<cv::Rect>& regions, std::vector<cv::Rect>* found,
+                      Evaluation evaluation = Evaluation::kFastest) const;
+
     // OpenCV's grouping of `windows` (cv::groupRectangles): clusters of
     // similar windows, each kept as its mean when more than `neighbours`
     // windows make it and it does not lie inside a stronger one; in place.
@@ -67,6 +75,9 @@ public:
 
 private:
     TIVFaceCascade() = default;
+    // How many stripes OpenCV cuts every level's rows into for the search of
+    // `grey` at `scales`; 0 when nothing is to be searched.
+    int Stripes(const cv::Mat& grey, const std::vector<float>& scales, size_t first) const;
     bool Read(const TIVCascadeXml::Element& root);
     bool ReadStages(const TIVCascadeXml::Element& stages);
     bool ReadFeatures(const TIVCascadeXml::Element& features);

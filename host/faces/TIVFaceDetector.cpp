@@ -16,9 +16,9 @@
 namespace {
 
 // The windows of every band of `search`, the bands shared out to one thread
-// per core (one cascade serves them all). Throws std::runtime_error when a
-// band's search failed.
-std::vector<cv::Rect> SearchAllBands(const TIVFaceSearch& search, const TIVFaceCascade& cascade) {
+// per core (one cascade serves them all), then those around them. Throws
+// std::runtime_error when a band's search failed.
+std::vector<cv::Rect> AllWindows(const TIVFaceSearch& search, const TIVFaceCascade& cascade) {
     const std::vector<TIVFaceBand> bands = search.Bands(TIVSharedWork::Cores(), cascade);
     std::vector<std::vector<cv::Rect>> found(bands.size());
     std::atomic<bool> failed(false);
@@ -32,6 +32,7 @@ std::vector<cv::Rect> SearchAllBands(const TIVFaceSearch& search, const TIVFaceC
     if (failed) throw std::runtime_error("face search failed");
     std::vector<cv::Rect> windows;
     for (const std::vector<cv::Rect>& band : found) windows.insert(windows.end(), band.begin(), band.end());
+    search.SearchAround(cascade, &windows);
     return windows;
 }
 
@@ -78,7 +79,7 @@ TIVCollectionUtility* TIVFaceDetector::Detect(const TIVBuffer& image) {
         if (!search.Searchable()) return nullptr;
         const TIVFaceCascade* cascade = Cascade();
         if (!cascade) return nullptr;
-        faces = search.Faces(SearchAllBands(search, *cascade));
+        faces = search.Faces(AllWindows(search, *cascade));
     } catch (const std::exception&) {
         TIVDebugMsgException("NativeHost: face detection failed");
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <tuple>
 #include <vector>
 
@@ -35,6 +36,23 @@ constexpr int kMinFaceSide = 24;
 constexpr int kLongSidePerMinFace = 24;
 // How close windows must be to count as neighbours: OpenCV's own grouping value.
 constexpr double kGroupEps = 0.2;
+// Only every other window size, the odd-numbered ones, is searched over the
+// whole image; the others only in the regions around the windows found there.
+// A face gives windows at several neighbouring sizes, so the sizes searched
+// whole meet every face the whole search finds, and the search around them
+// adds the windows the others give it, with the same levels, steps and
+// grouping: the same faces on the sample photos and the labelled set, at
+// about 0.4 of the cost (the smallest size alone held a fifth of it). A
+// region is a window widened by kRegionMargin of its size on every side,
+// regions that meet joined; a size is searched in a region when it is within
+// kSizeRange of the size of a window there (farther ones added no window that
+// mattered to a face).
+constexpr double kRegionMargin = 0.6;
+constexpr double kSizeRange = 1.5;
+
+// A search of one window size has no other size to propose regions: that one
+// is searched whole.
+bool SearchedWhole(size_t level, size_t levels) { return level % 2 == 1 || levels == 1; }
 
 // The decoded image as one grey plane at full size: the luma plane of YUV420P
 // as it stands, a conversion for the packed formats; empty for other formats.
@@ -91,6 +109,37 @@ bool Before(const cv::Rect& a, const cv::Rect& b) {
     return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
 }
 
+// The regions around `windows` in an image of `size`, none meeting another.
+std::vector<cv::Rect> Regions(const std::vector<cv::Rect>& windows, cv::Size size) {
+    const cv::Rect bounds(0, 0, size.width, size.height);
+    std::vector<cv::Rect> regions;
+    for (const cv::Rect& window : windows) {
+        const int margin = cvRound(window.width * kRegionMargin);
+        cv::Rect region =
+            cv::Rect(window.x - margin, window.y - margin, window.width + 2 * margin, window.height + 2 * margin) &
+            bounds;
+        // Joined with every region it meets, and again with those the join meets.
+        for (size_t j = 0; j < regions.size();) {
+            if ((regions[j] & region).area() > 0) {
+                region |= regions[j];
+                regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+                j = 0;
+            } else {
+                ++j;
+            }
+        }
+        regions.push_back(region);
+    }
+    return regions;
+}
+
+// Whether a window of `windows` inside `region` is within kSizeRange of `side`.
+bool HoldsSizeNear(const std::vector<cv::Rect>& windows, const cv::Rect& region, double side) {
+    return std::any_of(windows.begin(), windows.end(), [&](const cv::Rect& w) {
+        return (w & region) == w && side <= w.width * kSizeRange && side * kSizeRange >= w.width;
+    });
+}
+
 }  // namespace
 
 TIVFaceSearch::TIVFaceSearch(const TIVBuffer& image)
@@ -98,32 +147,53 @@ TIVFaceSearch::TIVFaceSearch(const TIVBuffer& image)
     if (TIVHoldsItsPixels(image)) m_grey = SearchImage(image, &m_fScale);
 }
 
-std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, const TIVFaceCascade& cascade) const {
+std::vector<float> TIVFaceSearch::Scales(const TIVFaceCascade& cascade) const {
     const int smallest = SmallestFace(m_grey.size());
-    const std::vector<float> scales = cascade.Scales(m_grey.size(), kScaleStep, cv::Size(smallest, smallest));
+    return cascade.Scales(m_grey.size(), kScaleStep, cv::Size(smallest, smallest));
+}
+
+std::vector<TIVFaceBand> TIVFaceSearch::Bands(int count, const TIVFaceCascade& cascade) const {
+    const std::vector<float> scales = Scales(cascade);
+    std::vector<size_t> levels;
     std::vector<double> work;
     double total = 0;
-    for (const float scale : scales) {
-        work.push_back(Work(m_grey.size(), cascade.Window(), scale));
+    for (size_t i = 0; i < scales.size(); ++i) {
+        if (!SearchedWhole(i, scales.size())) continue;
+        levels.push_back(i);
+        work.push_back(Work(m_grey.size(), cascade.Window(), scales[i]));
         total += work.back();
     }
     // A scale opens a new band when the work before it reaches the next share.
     std::vector<TIVFaceBand> bands;
     double before = 0;
-    for (size_t i = 0; i < scales.size(); ++i) {
+    for (size_t k = 0; k < levels.size(); ++k) {
         const bool share = static_cast<int>(bands.size()) < count &&
                            before * count >= total * static_cast<double>(bands.size());
-        if (bands.empty() || share) bands.push_back({scales, i, 0, 0});
-        ++bands.back().count;
-        bands.back().work += work[i];
-        before += work[i];
+        if (bands.empty() || share) bands.push_back({scales, {}, 0});
+        bands.back().levels.push_back(levels[k]);
+        bands.back().work += work[k];
+        before += work[k];
     }
     return bands;
 }
 
 void TIVFaceSearch::Search(const TIVFaceCascade& cascade, const TIVFaceBand& band,
                            std::vector<cv::Rect>* found) const {
-    cascade.Candidates(m_grey, band.scales, band.first, band.count, found);
+    for (const size_t level : band.levels) cascade.Candidates(m_grey, band.scales, level, 1, found);
+}
+
+void TIVFaceSearch::SearchAround(const TIVFaceCascade& cascade, std::vector<cv::Rect>* windows) const {
+    const std::vector<cv::Rect> found = *windows;
+    const std::vector<cv::Rect> regions = Regions(found, m_grey.size());
+    const std::vector<float> scales = Scales(cascade);
+    for (size_t i = 0; i < scales.size(); ++i) {
+        if (SearchedWhole(i, scales.size())) continue;
+        const double side = cascade.Window().width * scales[i];
+        std::vector<cv::Rect> near;
+        for (const cv::Rect& region : regions)
+            if (HoldsSizeNear(found, region, side)) near.push_back(region);
+        cascade.CandidatesIn(m_grey, scales, i, near, windows);
+    }
 }
 
 std::vector<TIVImgWindowDimension> TIVFaceSearch::Faces(std::vector<cv::Rect> windows) const {

@@ -3,6 +3,7 @@
 // eight at a time; its grouping is OpenCV's; and it refuses files that hold no
 // cascade of upright Haar stumps.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -176,6 +177,84 @@ TEST(FaceCascade, PartsOfTheScaleListFindWhatTheWholeListFinds) {
     cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
     cascade->Candidates(colour, scales, 0, scales.size(), &none);   // not one grey plane: nothing searched
     EXPECT_TRUE(none.empty());
+}
+
+// A level searched in regions finds the whole level's windows there: all of
+// those well inside a region, none but the whole level's, none twice, however
+// the regions overlap and wherever on a row they start (the skip after a
+// refused window then depends on the windows before the region; a cascade of
+// one stage shows it, as every window it does not refuse is found).
+TEST(FaceCascade, RegionsOfALevelFindTheWholeLevelsWindowsThere) {
+    const std::unique_ptr<TIVFaceCascade> faces = TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade);
+    const TempFile tinyFile("one-stage.xml");
+    WriteText(tinyFile.path(), Replaced(TinyCascade("0 -1 0 0.", kFeature), "<stageThreshold>-1.", "<stageThreshold>0."));
+    const std::unique_ptr<TIVFaceCascade> tiny = TIVFaceCascade::Load(tinyFile.path());
+    ASSERT_NE(faces, nullptr);
+    ASSERT_NE(tiny, nullptr);
+    const struct {
+        std::string name;
+        const TIVFaceCascade& cascade;
+        cv::Mat grey;
+    } cases[] = {
+        {"messi5", *faces, SearchImage("messi5.jpg", 640)},
+        {"basketball1", *faces, SearchImage("basketball1.png", 640)},
+        {"noise", *faces, Noise({300, 200}, 9)},
+        {"messi5, one stage", *tiny, SearchImage("messi5.jpg", 320)},
+        {"noise, one stage", *tiny, Noise({200, 150}, 4)},
+    };
+    const auto inside = [](const cv::Rect& window, const std::vector<cv::Rect>& regions, int margin) {
+        return std::any_of(regions.begin(), regions.end(), [&](const cv::Rect& r) {
+            const cv::Rect grown(r.x - margin, r.y - margin, r.width + 2 * margin, r.height + 2 * margin);
+            return (window & grown) == window;
+        });
+    };
+    std::mt19937 random(13);
+    size_t checked = 0, tinyChecked = 0;
+    for (const auto& c : cases) {
+        const cv::Rect all(0, 0, c.grey.cols, c.grey.rows);
+        const std::vector<float> scales = c.cascade.Scales(c.grey.size(), 1.2, cv::Size(24, 24));
+        for (size_t level = 0; level < scales.size(); ++level) {
+            std::vector<cv::Rect> whole;
+            c.cascade.Candidates(c.grey, scales, level, 1, &whole);
+            whole = Sorted(whole);
+            // Two overlapping regions around a window found, one at the
+            // image's edge, one anywhere.
+            const int side = static_cast<int>(60 * scales[level]);
+            const cv::Point at = whole.empty() ? cv::Point(c.grey.cols / 3, c.grey.rows / 3)
+                                               : (whole[random() % whole.size()].tl() + cv::Point(3, 1));
+            const std::vector<cv::Rect> regions = {
+                cv::Rect(at.x - side / 2, at.y - side / 2, side, side) & all,
+                cv::Rect(at.x, at.y, side, side / 2) & all,
+                cv::Rect(c.grey.cols - side, 0, side, side) & all,
+                cv::Rect(static_cast<int>(random() % c.grey.cols) / 2, static_cast<int>(random() % c.grey.rows) / 2,
+                         side + 7, side + 3) & all,
+            };
+            const std::string what = c.name + " level " + std::to_string(level);
+            for (const Evaluation evaluation : {Evaluation::kFastest, Evaluation::kOneAtATime}) {
+                std::vector<cv::Rect> found;
+                c.cascade.CandidatesIn(c.grey, scales, level, {all}, &found, evaluation);
+                EXPECT_EQ(Sorted(found), whole) << what << ", the whole image as a region";
+                found.clear();
+                c.cascade.CandidatesIn(c.grey, scales, level, regions, &found, evaluation);
+                found = Sorted(found);
+                EXPECT_EQ(std::adjacent_find(found.begin(), found.end()), found.end()) << what;
+                const int beyond = static_cast<int>(std::ceil(2 * scales[level])) + 2;
+                for (const cv::Rect& window : found) {
+                    EXPECT_TRUE(std::binary_search(whole.begin(), whole.end(), window, [](const cv::Rect& a, const cv::Rect& b) {
+                        return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+                    })) << what << ": " << window << " is not the whole level's";
+                    EXPECT_TRUE(inside(window, regions, beyond)) << what << ": " << window;
+                }
+                for (const cv::Rect& window : whole)
+                    if (inside(window, regions, -2)) {
+                        EXPECT_EQ(std::count(found.begin(), found.end(), window), 1) << what << ": " << window;
+                        ++(&c.cascade == tiny.get() ? tinyChecked : checked);
+                    }
+            }
+        }
+    }
+    EXPECT_GT(checked, 30u);       // the regions held windows of the faces and of noise
+    EXPECT_GT(tinyChecked, 300u);  // and many of the one stage's
 }
 
 TEST(FaceCascade, GroupsWindowsAsOpenCvDoes) {

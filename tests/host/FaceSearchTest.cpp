@@ -1,10 +1,13 @@
-// The face search split into bands of window sizes: the bands together search
-// every size once, so they find exactly what one whole search finds, and the
-// faces come out in one order whoever found which window first.
+// The face search: every other window size split into bands, the others
+// searched around the bands' windows, gives exactly the faces of the whole
+// search (every size over the whole image), however the bands are split; and
+// the faces come out in one order whoever found which window first.
 #include <algorithm>
 #include <array>
 #include <memory>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,9 +37,26 @@ std::unique_ptr<TIVBuffer> Argb(const cv::Mat& bgr) {
     return image;
 }
 
+// The windows of the search in `count` bands and around them.
 std::vector<cv::Rect> BandWindows(const TIVFaceSearch& search, const TIVFaceCascade& cascade, int count) {
     std::vector<cv::Rect> windows;
     for (const TIVFaceBand& band : search.Bands(count, cascade)) search.Search(cascade, band, &windows);
+    search.SearchAround(cascade, &windows);
+    return windows;
+}
+
+// The windows of the whole search: every size over the whole grey copy.
+std::vector<cv::Rect> WholeWindows(const TIVFaceSearch& search, const TIVFaceCascade& cascade) {
+    const std::vector<float> scales = search.Scales(cascade);
+    std::vector<cv::Rect> windows;
+    cascade.Candidates(search.Grey(), scales, 0, scales.size(), &windows);
+    return windows;
+}
+
+std::vector<cv::Rect> Sorted(std::vector<cv::Rect> windows) {
+    std::sort(windows.begin(), windows.end(), [](const cv::Rect& a, const cv::Rect& b) {
+        return std::tie(a.x, a.y, a.width, a.height) < std::tie(b.x, b.y, b.width, b.height);
+    });
     return windows;
 }
 
@@ -53,7 +73,7 @@ cv::Mat TwoFaces() {
 
 }  // namespace
 
-TEST(FaceSearch, BandsHoldEveryScaleOnceInOrder) {
+TEST(FaceSearch, BandsHoldEveryOddScaleOnceInOrder) {
     const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
     ASSERT_NE(cascade, nullptr);
     // The smallest face searched: the first window size of at least a 24th
@@ -67,49 +87,86 @@ TEST(FaceSearch, BandsHoldEveryScaleOnceInOrder) {
         const TIVBuffer image(size.width, size.height, TIV_PIXEL_FORMAT_YUV420P);
         const TIVFaceSearch search(image);
         ASSERT_TRUE(search.Searchable());
+        const std::vector<float> scales = search.Scales(*cascade);
+        ASSERT_GE(scales.size(), 2u) << size;
+        EXPECT_EQ(cvRound(20 * scales.front()), c.smallest) << size;
+        std::vector<size_t> odd;
+        for (size_t i = 1; i < scales.size(); i += 2) odd.push_back(i);
         const std::vector<TIVFaceBand> all = search.Bands(1, *cascade);
         ASSERT_EQ(all.size(), 1u);
-        ASSERT_EQ(all[0].count, all[0].scales.size());
-        EXPECT_EQ(cvRound(20 * all[0].scales.front()), c.smallest) << size;
+        EXPECT_EQ(all[0].levels, odd) << size;
         for (int count : {2, 3, 8, 100}) {
             const std::vector<TIVFaceBand> bands = search.Bands(count, *cascade);
             ASSERT_FALSE(bands.empty());
             EXPECT_LE(static_cast<int>(bands.size()), count);
-            size_t next = 0;
+            std::vector<size_t> levels;
             double work = 0;
             for (const TIVFaceBand& band : bands) {
-                EXPECT_EQ(band.scales, all[0].scales);
-                EXPECT_EQ(band.first, next);
-                EXPECT_GT(band.count, 0u);
-                next += band.count;
+                EXPECT_EQ(band.scales, scales);
+                EXPECT_FALSE(band.levels.empty());
+                levels.insert(levels.end(), band.levels.begin(), band.levels.end());
                 work += band.work;
             }
-            EXPECT_EQ(next, all[0].count) << size << " in " << count;
+            EXPECT_EQ(levels, odd) << size << " in " << count;
             EXPECT_DOUBLE_EQ(work, all[0].work);
         }
     }
     const TIVBuffer tiny(30, 23, TIV_PIXEL_FORMAT_YUV420P);   // no 24-pixel window fits 23 rows
     EXPECT_TRUE(TIVFaceSearch(tiny).Bands(8, *cascade).empty());
+    // Only the 24-pixel window fits: with no other size to propose regions,
+    // that one is searched whole.
+    const TIVBuffer single(28, 28, TIV_PIXEL_FORMAT_YUV420P);
+    const TIVFaceSearch one(single);
+    ASSERT_EQ(one.Scales(*cascade).size(), 1u);
+    const std::vector<TIVFaceBand> alone = one.Bands(8, *cascade);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_EQ(alone[0].levels, std::vector<size_t>{0});
 }
 
-TEST(FaceSearch, BandsFindWhatTheWholeSearchFinds) {
+TEST(FaceSearch, FindsTheWholeSearchsFacesInAnyBands) {
     const std::unique_ptr<TIVFaceCascade> cascade = DefaultCascade();
     ASSERT_NE(cascade, nullptr);
-    std::vector<cv::Mat> photos = {TwoFaces()};
-    for (const char* name : {"messi5.jpg", "basketball1.png", "building.jpg", "fruits.jpg",
+    const std::string set = PLEXA_FACE_SET, html = "/usr/share/doc/opencv-doc/opencv4/html/";
+    const cv::Mat messi = cv::imread(SamplePhoto("messi5.jpg"));
+    const cv::Mat hopper = cv::imread(set + "/grace_hopper.jpg");
+    cv::Mat enlarged, noise(300, 400, CV_8UC3);
+    cv::resize(messi, enlarged, cv::Size(), 3, 3, cv::INTER_LINEAR);
+    cv::RNG(5).fill(noise, cv::RNG::UNIFORM, 0, 256);
+    std::vector<std::pair<std::string, cv::Mat>> photos = {
+        {"messi above its mirror", TwoFaces()},
+        {"messi enlarged 3x", enlarged},
+        {"messi cropped oddly", messi(cv::Rect(101, 37, 333, 211))},
+        {"grace hopper's face at the edge", hopper(cv::Rect(150, 60, 230, 190))},
+        {"noise", noise},
+    };
+    for (const char* name : {"messi5.jpg", "basketball1.png", "basketball2.png", "building.jpg", "fruits.jpg",
                              "squirrel_cls.jpg", "leuvenA.jpg"})
-        photos.push_back(cv::imread(SamplePhoto(name)));
+        photos.push_back({name, cv::imread(SamplePhoto(name))});
+    for (const std::string& path : {set + "/astronaut.png", set + "/camera.png", set + "/grace_hopper.jpg",
+                                    html + "230501201_1.jpg", html + "227943776_1.jpg"})
+        photos.push_back({path, cv::imread(path)});
     size_t found = 0;
-    for (const cv::Mat& photo : photos) {
-        const std::unique_ptr<TIVBuffer> image = Argb(photo);
+    for (const auto& photo : photos) {
+        ASSERT_FALSE(photo.second.empty()) << photo.first;
+        const std::unique_ptr<TIVBuffer> image = Argb(photo.second);
         const TIVFaceSearch search(*image);
-        const Faces expected = Rects(search.Faces(BandWindows(search, *cascade, 1)));
+        const std::vector<cv::Rect> whole = Sorted(WholeWindows(search, *cascade));
+        const Faces expected = Rects(search.Faces(whole));
         found += expected.size();
-        for (int count : {3, 8})
-            EXPECT_EQ(Rects(search.Faces(BandWindows(search, *cascade, count))), expected)
-                << photo.cols << "x" << photo.rows << " in " << count << " bands";
+        for (int count : {1, 3, 8}) {
+            const std::vector<cv::Rect> windows = Sorted(BandWindows(search, *cascade, count));
+            // Each window once, each one the whole search's, and no face lost or added.
+            EXPECT_EQ(std::adjacent_find(windows.begin(), windows.end()), windows.end()) << photo.first;
+            EXPECT_TRUE(std::includes(whole.begin(), whole.end(), windows.begin(), windows.end(),
+                                      [](const cv::Rect& a, const cv::Rect& b) {
+                                          return std::tie(a.x, a.y, a.width, a.height) <
+                                                 std::tie(b.x, b.y, b.width, b.height);
+                                      }))
+                << photo.first;
+            EXPECT_EQ(Rects(search.Faces(windows)), expected) << photo.first << " in " << count << " bands";
+        }
     }
-    EXPECT_EQ(found, 4u);   // messi twice, messi and the basketball player
+    EXPECT_GE(found, 9u);   // the faces of the photos that hold them
 }
 
 TEST(FaceSearch, FacesComeInOneOrderWhateverTheOrderOfTheWindows) {

@@ -5,3 +5,4 @@ target_include_directories(${target} PRIVATE ${OPENCV_INCLUDE_DIR} ${EXIF_INCLUD
 find_program(PLEXA_HEIF_ENC heif-enc REQUIRED)
 target_compile_definitions(${target} PRIVATE PLEXA_TOOL="$<TARGET_FILE:plexa>" PLEXA_HEIF_ENC="${PLEXA_HEIF_ENC}")
 add_dependencies(${target} plexa)
+target_compile_definitions(${target} PRIVATE PLEXA_FACE_SET="${CMAKE_SOURCE_DIR}/tests/data/faces")
