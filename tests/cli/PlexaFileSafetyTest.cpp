@@ -58,6 +58,12 @@ pid_t Start(const std::vector<std::string>& args) {
     return child;
 }
 
+// Whether `bytes` end with a PNG's closing IEND chunk, as only a whole file does.
+bool EndsWithPngEnd(const std::string& bytes) {
+    static const std::string kEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return bytes.size() >= kEnd.size() && bytes.compare(bytes.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
 int Mode(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
@@ -209,7 +215,8 @@ int SignalDuringTheWrite(const std::string& dir, const std::vector<std::string>&
 }  // namespace
 
 // SIGINT, SIGTERM or SIGHUP while the collage is being written end the tool
-// as the signal would, without leaving its temporary file behind.
+// as the signal would, without leaving its temporary file behind or a part of
+// the collage under its final name.
 TEST_F(PlexaEdit, ASignalDuringTheWriteLeavesNoTemporaryFile) {
     const std::string output = Path("big.png");
     const std::vector<std::string> args = {"create", Path("messi5.jpg"), Path("fruits.jpg"), "--size", "6000x6000",
@@ -224,7 +231,12 @@ TEST_F(PlexaEdit, ASignalDuringTheWriteLeavesNoTemporaryFile) {
         ASSERT_NE(status, -1) << "the tool was never caught writing";
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>());
-        EXPECT_NE(access(output.c_str(), F_OK), 0);
+        // A signal that is handled only after the rename (a sanitizer defers
+        // signals to its next safe point) finds the write done: the output is
+        // then the whole PNG, never a part of one.
+        if (access(output.c_str(), F_OK) == 0) {
+            EXPECT_TRUE(EndsWithPngEnd(Bytes(output)));
+        }
     }
 }
 
