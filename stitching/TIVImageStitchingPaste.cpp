@@ -80,6 +80,20 @@ void Replace(TIVImgWindowDimension*& field, const TIVImgWindowDimension& value) 
     field = NewRect(value);
 }
 
+// The end of the run of equal owners starting at `x` of a row of `width`:
+// whole blocks of eight first, each compared without a branch (vectorised).
+int RunEnd(const uint16_t* owners, int x, int width) {
+    constexpr int kBlock = 8;
+    const uint16_t owner = owners[x];
+    for (; x + kBlock <= width; x += kBlock) {
+        bool same = true;
+        for (int i = 0; i < kBlock; ++i) same &= owners[x + i] == owner;
+        if (!same) break;
+    }
+    while (x < width && owners[x] == owner) ++x;
+    return x;
+}
+
 }  // namespace
 
 // The overlaps of the paste cells decide, as before, whether the collage can
@@ -344,11 +358,12 @@ void TIVImageStitching::ClaimPixels(int k, const TIVImgWindowDimension& area,
     std::vector<std::vector<uint16_t>> keptOwners;
     for (const TIVImgWindowDimension& b : kept) keptOwners.push_back(OwnersIn(b));
     const int left = std::max(area.x_pos, 0), right = std::min(area.x_pos + area.width, W);
+    const uint16_t owner = static_cast<uint16_t>(k + 1);
     for (int j = std::max(area.y_pos, 0); j < std::min(area.y_pos + area.height, H); ++j) {
         const unsigned char* weights = m_pieceWeights.data() + static_cast<size_t>(j - area.y_pos) * area.width;
         uint16_t* owners = m_owners.data() + static_cast<size_t>(j) * W;
-        for (int i = left; i < right; ++i)
-            if (weights[i - area.x_pos] >= 128) owners[i] = static_cast<uint16_t>(k + 1);
+        // Every pixel written, without a branch, so the compiler vectorises the row.
+        for (int i = left; i < right; ++i) owners[i] = weights[i - area.x_pos] >= 128 ? owner : owners[i];
     }
     for (size_t b = 0; b < kept.size(); ++b) SetOwnersIn(kept[b], keptOwners[b]);
 }
@@ -383,7 +398,7 @@ void TIVImageStitching::RecordDrawings() {
         for (int x = 0; x < W;) {
             const uint16_t owner = owners[x];
             const int start = x;
-            while (x < W && owners[x] == owner) ++x;
+            x = RunEnd(owners, x, W);
             if (owner == 0 || owner > n) continue;
             const size_t k = owner - 1;
             left[k] = std::min(left[k], start);
