@@ -94,6 +94,13 @@ int RunEnd(const uint16_t* owners, int x, int width) {
     return x;
 }
 
+// A canvas rectangle relative to the corner of the area's drawn rectangle.
+TIVImgWindowDimension Relative(TIVImgWindowDimension r, const TIVDrawnArea& area) {
+    r.x_pos -= area.drawn.x_pos;
+    r.y_pos -= area.drawn.y_pos;
+    return r;
+}
+
 }  // namespace
 
 // The overlaps of the paste cells decide, as before, whether the collage can
@@ -215,22 +222,36 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
     if (static_cast<size_t>(k) >= m_areas.size()) m_areas.resize(static_cast<size_t>(k) + 1);
     if (!m_areas[static_cast<size_t>(k)].valid) m_areas[static_cast<size_t>(k)] = AreaOf(unit);
     const TIVDrawnArea area = m_areas[static_cast<size_t>(k)];
-    std::unique_ptr<TIVBuffer> piece = CellPiece(k, unit, area);
-    if (!piece) return 1;
-
     TIVImgWindowDimension written = area.written;
     if (format == TIV_PIXEL_FORMAT_YUV420P) AlignToChroma(written, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
+    const bool blended = k != 0 && ConfigFlag(TIV_CONFIG_STITCHING);
+    // Unblended, the piece is drawn straight onto the canvas where it fits
+    // there whole: the canvas under it is saved only where kept faces lie.
+    std::vector<GuardedFace> guarded;
+    std::unique_ptr<TIVBuffer> piece;
+    if (!blended && area.valid) guarded = SaveKeptFaces(k, written);
+    const bool straight = !blended && area.valid &&
+                          TIVUtility::TIVScaleWindowOnto(unit->m_pImgBuffer, format, area.source, area.drawn.width,
+                                                         area.drawn.height, Relative(written, area), m_pCanvas,
+                                                         written.x_pos, written.y_pos);
+    if (!straight) {
+        piece = CellPiece(k, unit, area);
+        if (!piece) return 1;
+    }
+
     CopyPlacement(*place, written);
     ConvertFaces(k, unit, area);
     m_nCurrentImage = k;
     m_pieceWeights.assign(static_cast<size_t>(written.width) * written.height, 255);
-    if (k != 0 && ConfigFlag(TIV_CONFIG_STITCHING))
+    if (blended)
         blendImages(piece.get(), m_pCanvas, written.width, written.height,
                     m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight(), written.x_pos,
                     written.y_pos);
     unit->bIsAlreadyPasted = true;
-    const std::vector<GuardedFace> guarded = SaveKeptFaces(k, written);
-    CopyToCanvas(piece.get(), written.x_pos, written.y_pos);
+    if (!straight) {
+        guarded = SaveKeptFaces(k, written);
+        CopyToCanvas(piece.get(), written.x_pos, written.y_pos);
+    }
     RestoreKeptFaces(guarded, written);
     std::vector<TIVImgWindowDimension> keptBoxes;
     for (const GuardedFace& face : guarded) keptBoxes.push_back(face.face);
@@ -283,10 +304,8 @@ std::unique_ptr<TIVBuffer> TIVImageStitching::CellPiece(int k, TIVImageInfoUnit*
     TIVImgWindowDimension window = area.written;
     if (format == TIV_PIXEL_FORMAT_YUV420P)
         AlignToChroma(window, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
-    window.x_pos -= area.drawn.x_pos;
-    window.y_pos -= area.drawn.y_pos;
     std::unique_ptr<TIVBuffer> piece(TIVUtility::TIVScaleWindowN(
-        unit->m_pImgBuffer, format, area.source, area.drawn.width, area.drawn.height, window));
+        unit->m_pImgBuffer, format, area.source, area.drawn.width, area.drawn.height, Relative(window, area)));
     if (piece && piece->GetBuffer()) return piece;
     TIVDebugMsgException("TIVResize return NULL");
     return nullptr;
