@@ -174,12 +174,18 @@ std::vector<int> CentreSamples(int first, int count, int sourceStart, int source
 }
 
 // Rows of `out` lie `outStride` units apart; a packed output passes its width.
+// A row sampling the same photo row as the one before (an enlargement) is a
+// copy of it.
 template <typename Unit>
 void SamplePlane(const Plane<Unit>& source, const std::vector<int>& columns,
                  const std::vector<int>& rows, Unit* out, size_t outStride) {
     for (size_t j = 0; j < rows.size(); ++j) {
         const Unit* row = source.pixels + Product(rows[j], source.width);
         Unit* target = out + j * outStride;
+        if (j > 0 && rows[j] == rows[j - 1]) {
+            std::memcpy(target, target - outStride, columns.size() * sizeof(Unit));
+            continue;
+        }
         for (size_t i = 0; i < columns.size(); ++i) target[i] = row[columns[i]];
     }
 }
