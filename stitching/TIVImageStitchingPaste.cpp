@@ -225,12 +225,13 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
     TIVImgWindowDimension written = area.written;
     if (format == TIV_PIXEL_FORMAT_YUV420P) AlignToChroma(written, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
     const bool blended = k != 0 && ConfigFlag(TIV_CONFIG_STITCHING);
-    // Unblended, the piece is drawn straight onto the canvas where it fits
-    // there whole: the canvas under it is saved only where kept faces lie.
+    // Unblended, a packed piece is drawn straight onto the canvas where it
+    // fits there whole: the canvas under it is saved only where kept faces lie.
+    const bool tryStraight = !blended && area.valid && format != TIV_PIXEL_FORMAT_YUV420P;
     std::vector<GuardedFace> guarded;
     std::unique_ptr<TIVBuffer> piece;
-    if (!blended && area.valid) guarded = SaveKeptFaces(k, written);
-    const bool straight = !blended && area.valid &&
+    if (tryStraight) guarded = SaveKeptFaces(k, written);
+    const bool straight = tryStraight &&
                           TIVUtility::TIVScaleWindowOnto(unit->m_pImgBuffer, format, area.source, area.drawn.width,
                                                          area.drawn.height, Relative(written, area), m_pCanvas,
                                                          written.x_pos, written.y_pos);
