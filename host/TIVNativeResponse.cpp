@@ -40,8 +40,8 @@ void TIVNativeResponse::CreateCanvas(TIVConfig* config) {
     const int size = width > 0 && height > 0 ? TIVBufferByteSize(width, height, format) : -1;
     if (size < 1) return;
     if (m_pCanvas) m_pCanvas->SetBufferPointer(nullptr);
-    m_canvasMemory.reset(static_cast<unsigned char*>(std::calloc(static_cast<size_t>(size), 1)));
-    if (!m_canvasMemory) {
+    m_canvasMemory = TIVPixelMemory(static_cast<size_t>(size));
+    if (!m_canvasMemory.Data()) {
         m_pCanvas.reset();
         config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, 0);
         return;
@@ -50,7 +50,7 @@ void TIVNativeResponse::CreateCanvas(TIVConfig* config) {
     m_pCanvas->SetBufferWidth(width);
     m_pCanvas->SetBufferHeight(height);
     m_pCanvas->SetBufferPixelFormat(format);
-    m_pCanvas->SetBufferPointer(m_canvasMemory.get());
+    m_pCanvas->SetBufferPointer(m_canvasMemory.Data());
     config->SetConfig(TIV_CONFIG_OUTPUT_BUFFER, reinterpret_cast<intptr_t>(m_pCanvas.get()));
 }
 

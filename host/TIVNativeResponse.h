@@ -8,7 +8,6 @@
 #pragma once
 
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "core/TIVBuffer.h"
+#include "core/TIVPixelMemory.h"
 #include "core/TIVResponse.h"
 #include "model/TivROIInfo.h"
 
@@ -72,11 +72,8 @@ private:
     std::vector<int> m_codes;
     std::deque<Answer> m_answers;
     TIVCollectionUtility* m_pPlacements;
-    struct FreeDeleter {
-        void operator()(unsigned char* memory) const { std::free(memory); }
-    };
-    // From calloc: a canvas-sized block comes straight from the kernel already
-    // zeroed, so a blank canvas costs no pass over its megabytes.
-    std::unique_ptr<unsigned char, FreeDeleter> m_canvasMemory;
+    // Arrives zeroed (a blank canvas costs no pass over its megabytes), in huge
+    // pages where the system has them.
+    TIVPixelMemory m_canvasMemory;
     std::unique_ptr<TIVBuffer> m_pCanvas;
 };

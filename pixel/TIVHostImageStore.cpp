@@ -1,6 +1,5 @@
 #include "pixel/TIVHostImageStore.h"
 
-#include <new>
 
 namespace {
 
@@ -17,16 +16,15 @@ TIVBuffer* TIVHostImageStore::NewImage(int width, int height, e_TIVBufferPixelFo
     if (width < 1 || height < 1 || !IsHostFormat(format)) return nullptr;
     const int size = TIVBufferByteSize(width, height, format);
     if (size < 1) return nullptr;
-    // Not value-initialised: the decoder overwrites every byte, and a zero fill
-    // of a large photo would cost a full pass over it.
-    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]);
-    if (!block) return nullptr;
+    // The decoder overwrites every byte: a zero fill of a photo would cost a pass over it.
+    TIVPixelMemory block(static_cast<size_t>(size), TIVPixelMemory::kOverwritten);
+    if (!block.Data()) return nullptr;
 
     TIVBuffer* image = new TIVBuffer(size);
     image->SetBufferWidth(width);
     image->SetBufferHeight(height);
     image->SetBufferPixelFormat(format);
-    image->SetBufferPointer(block.get());
+    image->SetBufferPointer(block.Data());
     std::lock_guard<std::mutex> lock(m_mutex);
     const int key = m_nNextKey++;
     image->SetKey(key);

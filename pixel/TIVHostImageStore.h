@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/TIVBuffer.h"
+#include "core/TIVPixelMemory.h"
 
 class TIVHostImageStore {
 public:
@@ -30,6 +31,6 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::map<int, std::unique_ptr<unsigned char[]>> m_blocks;
+    std::map<int, TIVPixelMemory> m_blocks;
     int m_nNextKey;
 };

@@ -49,6 +49,13 @@ public:
     static TIVBuffer* TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat format,
                                       const TIVImgWindowDimension& source, int drawnWidth,
                                       int drawnHeight, const TIVImgWindowDimension& window);
+    // The same pixels written straight into `canvas` (RGB565 or ARGB8888, of
+    // `format`) with the window's corner at (x, y): no piece of its own to
+    // fault in and copy. False, and nothing written, where TIVScaleWindowN
+    // gives null, for another format or a window not wholly inside the canvas.
+    static bool TIVScaleWindowOnto(TIVBuffer* src, e_TIVBufferPixelFormat format,
+                                   const TIVImgWindowDimension& source, int drawnWidth, int drawnHeight,
+                                   const TIVImgWindowDimension& window, TIVBuffer* canvas, int x, int y);
 
     // Copies the whole YUV420P `piece` into `canvas` at the even position at or
     // before (x, y), reading the piece from (srcX, srcY). Nothing is clipped:

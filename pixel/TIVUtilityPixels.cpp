@@ -173,12 +173,19 @@ std::vector<int> CentreSamples(int first, int count, int sourceStart, int source
     return samples;
 }
 
+// Rows of `out` lie `outStride` units apart; a packed output passes its width.
+// A row sampling the same photo row as the one before (an enlargement) is a
+// copy of it.
 template <typename Unit>
 void SamplePlane(const Plane<Unit>& source, const std::vector<int>& columns,
-                 const std::vector<int>& rows, Unit* out) {
+                 const std::vector<int>& rows, Unit* out, size_t outStride) {
     for (size_t j = 0; j < rows.size(); ++j) {
         const Unit* row = source.pixels + Product(rows[j], source.width);
-        Unit* target = out + j * columns.size();
+        Unit* target = out + j * outStride;
+        if (j > 0 && rows[j] == rows[j - 1]) {
+            std::memcpy(target, target - outStride, columns.size() * sizeof(Unit));
+            continue;
+        }
         for (size_t i = 0; i < columns.size(); ++i) target[i] = row[columns[i]];
     }
 }
@@ -198,19 +205,28 @@ bool PhotoHolds(const TIVBuffer* src, e_TIVBufferPixelFormat format) {
     return needed > 0 && src->GetBufferSize() >= needed;
 }
 
+// The photo columns and rows a window of TIVScaleWindowN samples; false for
+// an empty window or drawn size, or a photo that cannot be read as `format`.
+bool WindowSamples(TIVBuffer* src, e_TIVBufferPixelFormat format, const TIVImgWindowDimension& source,
+                   int drawnWidth, int drawnHeight, const TIVImgWindowDimension& window,
+                   std::vector<int>& columns, std::vector<int>& rows) {
+    if (window.width < 1 || window.height < 1 || drawnWidth < 1 || drawnHeight < 1 ||
+        source.width < 1 || source.height < 1 || !PhotoHolds(src, format))
+        return false;
+    const int width = src->GetBufferWidth(), height = src->GetBufferHeight();
+    columns = CentreSamples(window.x_pos, window.width, source.x_pos, source.width, drawnWidth, width);
+    rows = CentreSamples(window.y_pos, window.height, source.y_pos, source.height, drawnHeight, height);
+    return true;
+}
+
 }  // namespace
 
 TIVBuffer* TIVUtility::TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat format,
                                        const TIVImgWindowDimension& source, int drawnWidth,
                                        int drawnHeight, const TIVImgWindowDimension& window) {
-    if (window.width < 1 || window.height < 1 || drawnWidth < 1 || drawnHeight < 1 ||
-        source.width < 1 || source.height < 1 || !PhotoHolds(src, format))
-        return nullptr;
+    std::vector<int> columns, rows;
+    if (!WindowSamples(src, format, source, drawnWidth, drawnHeight, window, columns, rows)) return nullptr;
     const int width = src->GetBufferWidth(), height = src->GetBufferHeight();
-    const std::vector<int> columns =
-        CentreSamples(window.x_pos, window.width, source.x_pos, source.width, drawnWidth, width);
-    const std::vector<int> rows =
-        CentreSamples(window.y_pos, window.height, source.y_pos, source.height, drawnHeight, height);
     TIVBuffer* result = nullptr;
     switch (format) {
         case TIV_PIXEL_FORMAT_RGB565:
@@ -219,17 +235,19 @@ TIVBuffer* TIVUtility::TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat fo
             if (!result) return nullptr;
             if (format == TIV_PIXEL_FORMAT_RGB565)
                 SamplePlane<uint16_t>({reinterpret_cast<const uint16_t*>(src->GetBuffer()), width, height},
-                                      columns, rows, reinterpret_cast<uint16_t*>(result->GetBuffer()));
+                                      columns, rows, reinterpret_cast<uint16_t*>(result->GetBuffer()),
+                                      columns.size());
             else
                 SamplePlane<uint32_t>({reinterpret_cast<const uint32_t*>(src->GetBuffer()), width, height},
-                                      columns, rows, reinterpret_cast<uint32_t*>(result->GetBuffer()));
+                                      columns, rows, reinterpret_cast<uint32_t*>(result->GetBuffer()),
+                                      columns.size());
             return result;
         case TIV_PIXEL_FORMAT_YUV420P: {
             result = NewScaled(window.width, window.height, format);
             if (!result) return nullptr;
             unsigned char* out = result->GetBuffer();
             const unsigned char* luma = src->GetBuffer();
-            SamplePlane<unsigned char>({luma, width, height}, columns, rows, out);
+            SamplePlane<unsigned char>({luma, width, height}, columns, rows, out, columns.size());
             const std::vector<int> chromaColumns = ChromaSamples(columns, width / 2);
             const std::vector<int> chromaRows = ChromaSamples(rows, height / 2);
             if (chromaColumns.empty() || chromaRows.empty() || width / 2 < 1 || height / 2 < 1)
@@ -237,14 +255,34 @@ TIVBuffer* TIVUtility::TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat fo
             const unsigned char* sourceU = luma + Product(width, height);
             const unsigned char* sourceV = sourceU + Product(height / 2, width / 2);
             SamplePlane<unsigned char>({sourceU, width / 2, height / 2}, chromaColumns, chromaRows,
-                                       out + Product(window.width, window.height));
+                                       out + Product(window.width, window.height), chromaColumns.size());
             SamplePlane<unsigned char>({sourceV, width / 2, height / 2}, chromaColumns, chromaRows,
-                                       out + Product(window.width, window.height, 5) / 4);
+                                       out + Product(window.width, window.height, 5) / 4, chromaColumns.size());
             return result;
         }
         default:
             return nullptr;
     }
+}
+
+bool TIVUtility::TIVScaleWindowOnto(TIVBuffer* src, e_TIVBufferPixelFormat format,
+                                    const TIVImgWindowDimension& source, int drawnWidth, int drawnHeight,
+                                    const TIVImgWindowDimension& window, TIVBuffer* canvas, int x, int y) {
+    if (format != TIV_PIXEL_FORMAT_RGB565 && format != TIV_PIXEL_FORMAT_ARGB8888) return false;
+    if (!PhotoHolds(canvas, format) || x < 0 || y < 0) return false;
+    const int W = canvas->GetBufferWidth(), H = canvas->GetBufferHeight();
+    if (window.width > W - x || window.height > H - y) return false;
+    std::vector<int> columns, rows;
+    if (!WindowSamples(src, format, source, drawnWidth, drawnHeight, window, columns, rows)) return false;
+    const int width = src->GetBufferWidth(), height = src->GetBufferHeight();
+    const size_t corner = Product(y, W) + Product(x);
+    if (format == TIV_PIXEL_FORMAT_RGB565)
+        SamplePlane<uint16_t>({reinterpret_cast<const uint16_t*>(src->GetBuffer()), width, height}, columns, rows,
+                              reinterpret_cast<uint16_t*>(canvas->GetBuffer()) + corner, Product(W));
+    else
+        SamplePlane<uint32_t>({reinterpret_cast<const uint32_t*>(src->GetBuffer()), width, height}, columns, rows,
+                              reinterpret_cast<uint32_t*>(canvas->GetBuffer()) + corner, Product(W));
+    return true;
 }
 
 TIVBuffer* TIVUtility::TIVCropImageN(TIVBuffer* src, TIVImgWindowDimension* rect,

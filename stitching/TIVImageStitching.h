@@ -12,6 +12,7 @@
 #include "core/Obj.h"
 #include "core/TIVBuffer.h"
 #include "core/TIVImgWindowDimension.h"
+#include "core/TIVPixelMemory.h"
 #include "model/TIVConfig.h"
 #include "stitching/TIVDrawnArea.h"
 
@@ -207,6 +208,7 @@ private:
 
     std::vector<TIVDrawnArea> m_areas;           // per image index, of this run
     std::vector<KeptFace> m_keptFaces;           // canvas coordinates
-    std::vector<uint16_t> m_owners;              // per canvas pixel: index + 1 of the image shown most, 0 none
+    // Per canvas pixel: index + 1 of the image shown most, 0 none.
+    std::vector<uint16_t, TIVPixelAllocator<uint16_t>> m_owners;
     std::vector<unsigned char> m_pieceWeights;   // per pixel of the piece being pasted: its weight
 };

@@ -80,6 +80,27 @@ void Replace(TIVImgWindowDimension*& field, const TIVImgWindowDimension& value) 
     field = NewRect(value);
 }
 
+// The end of the run of equal owners starting at `x` of a row of `width`:
+// whole blocks of eight first, each compared without a branch (vectorised).
+int RunEnd(const uint16_t* owners, int x, int width) {
+    constexpr int kBlock = 8;
+    const uint16_t owner = owners[x];
+    for (; x + kBlock <= width; x += kBlock) {
+        bool same = true;
+        for (int i = 0; i < kBlock; ++i) same &= owners[x + i] == owner;
+        if (!same) break;
+    }
+    while (x < width && owners[x] == owner) ++x;
+    return x;
+}
+
+// A canvas rectangle relative to the corner of the area's drawn rectangle.
+TIVImgWindowDimension Relative(TIVImgWindowDimension r, const TIVDrawnArea& area) {
+    r.x_pos -= area.drawn.x_pos;
+    r.y_pos -= area.drawn.y_pos;
+    return r;
+}
+
 }  // namespace
 
 // The overlaps of the paste cells decide, as before, whether the collage can
@@ -201,22 +222,37 @@ int TIVImageStitching::PasteImage(int k, TIVImageInfoUnit* unit, TIVMediaUtility
     if (static_cast<size_t>(k) >= m_areas.size()) m_areas.resize(static_cast<size_t>(k) + 1);
     if (!m_areas[static_cast<size_t>(k)].valid) m_areas[static_cast<size_t>(k)] = AreaOf(unit);
     const TIVDrawnArea area = m_areas[static_cast<size_t>(k)];
-    std::unique_ptr<TIVBuffer> piece = CellPiece(k, unit, area);
-    if (!piece) return 1;
-
     TIVImgWindowDimension written = area.written;
     if (format == TIV_PIXEL_FORMAT_YUV420P) AlignToChroma(written, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
+    const bool blended = k != 0 && ConfigFlag(TIV_CONFIG_STITCHING);
+    // Unblended, a packed piece is drawn straight onto the canvas where it
+    // fits there whole: the canvas under it is saved only where kept faces lie.
+    const bool tryStraight = !blended && area.valid && format != TIV_PIXEL_FORMAT_YUV420P;
+    std::vector<GuardedFace> guarded;
+    std::unique_ptr<TIVBuffer> piece;
+    if (tryStraight) guarded = SaveKeptFaces(k, written);
+    const bool straight = tryStraight &&
+                          TIVUtility::TIVScaleWindowOnto(unit->m_pImgBuffer, format, area.source, area.drawn.width,
+                                                         area.drawn.height, Relative(written, area), m_pCanvas,
+                                                         written.x_pos, written.y_pos);
+    if (!straight) {
+        piece = CellPiece(k, unit, area);
+        if (!piece) return 1;
+    }
+
     CopyPlacement(*place, written);
     ConvertFaces(k, unit, area);
     m_nCurrentImage = k;
     m_pieceWeights.assign(static_cast<size_t>(written.width) * written.height, 255);
-    if (k != 0 && ConfigFlag(TIV_CONFIG_STITCHING))
+    if (blended)
         blendImages(piece.get(), m_pCanvas, written.width, written.height,
                     m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight(), written.x_pos,
                     written.y_pos);
     unit->bIsAlreadyPasted = true;
-    const std::vector<GuardedFace> guarded = SaveKeptFaces(k, written);
-    CopyToCanvas(piece.get(), written.x_pos, written.y_pos);
+    if (!straight) {
+        guarded = SaveKeptFaces(k, written);
+        CopyToCanvas(piece.get(), written.x_pos, written.y_pos);
+    }
     RestoreKeptFaces(guarded, written);
     std::vector<TIVImgWindowDimension> keptBoxes;
     for (const GuardedFace& face : guarded) keptBoxes.push_back(face.face);
@@ -269,10 +305,8 @@ std::unique_ptr<TIVBuffer> TIVImageStitching::CellPiece(int k, TIVImageInfoUnit*
     TIVImgWindowDimension window = area.written;
     if (format == TIV_PIXEL_FORMAT_YUV420P)
         AlignToChroma(window, m_pCanvas->GetBufferWidth(), m_pCanvas->GetBufferHeight());
-    window.x_pos -= area.drawn.x_pos;
-    window.y_pos -= area.drawn.y_pos;
     std::unique_ptr<TIVBuffer> piece(TIVUtility::TIVScaleWindowN(
-        unit->m_pImgBuffer, format, area.source, area.drawn.width, area.drawn.height, window));
+        unit->m_pImgBuffer, format, area.source, area.drawn.width, area.drawn.height, Relative(window, area)));
     if (piece && piece->GetBuffer()) return piece;
     TIVDebugMsgException("TIVResize return NULL");
     return nullptr;
@@ -344,11 +378,12 @@ void TIVImageStitching::ClaimPixels(int k, const TIVImgWindowDimension& area,
     std::vector<std::vector<uint16_t>> keptOwners;
     for (const TIVImgWindowDimension& b : kept) keptOwners.push_back(OwnersIn(b));
     const int left = std::max(area.x_pos, 0), right = std::min(area.x_pos + area.width, W);
+    const uint16_t owner = static_cast<uint16_t>(k + 1);
     for (int j = std::max(area.y_pos, 0); j < std::min(area.y_pos + area.height, H); ++j) {
         const unsigned char* weights = m_pieceWeights.data() + static_cast<size_t>(j - area.y_pos) * area.width;
         uint16_t* owners = m_owners.data() + static_cast<size_t>(j) * W;
-        for (int i = left; i < right; ++i)
-            if (weights[i - area.x_pos] >= 128) owners[i] = static_cast<uint16_t>(k + 1);
+        // Every pixel written, without a branch, so the compiler vectorises the row.
+        for (int i = left; i < right; ++i) owners[i] = weights[i - area.x_pos] >= 128 ? owner : owners[i];
     }
     for (size_t b = 0; b < kept.size(); ++b) SetOwnersIn(kept[b], keptOwners[b]);
 }
@@ -383,7 +418,7 @@ void TIVImageStitching::RecordDrawings() {
         for (int x = 0; x < W;) {
             const uint16_t owner = owners[x];
             const int start = x;
-            while (x < W && owners[x] == owner) ++x;
+            x = RunEnd(owners, x, W);
             if (owner == 0 || owner > n) continue;
             const size_t k = owner - 1;
             left[k] = std::min(left[k], start);

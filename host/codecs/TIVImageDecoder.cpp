@@ -95,20 +95,41 @@ bool Packed(e_TIVBufferPixelFormat format) {
     return format == TIV_PIXEL_FORMAT_ARGB8888 || format == TIV_PIXEL_FORMAT_RGB565;
 }
 
+// A host block for a decode of the size it finds, within the decode limits;
+// `image` is the block's wrapper once made.
+TIVJpegCodec::Destination NewBlock(TIVHostImageStore& store, e_TIVBufferPixelFormat format, TIVBuffer*& image) {
+    return [&store, format, &image](int width, int height) -> unsigned char* {
+        if (!TIVDecodeLimits::Allows(width, height)) return nullptr;
+        image = store.NewImage(width, height, format);
+        return image ? image->GetBuffer() : nullptr;
+    };
+}
+
+// The image of a decode written straight into a host block, or null (the block
+// released) when `read` fails.
+template <typename Read>
+TIVBuffer* DecodeDirectly(TIVHostImageStore& store, e_TIVBufferPixelFormat format, const Read& read) {
+    TIVBuffer* image = nullptr;
+    const bool done = read(NewBlock(store, format, image));
+    if (!done && image) Discard(store, image);
+    return done ? image : nullptr;
+}
+
 // A JPEG decoded by libjpeg straight into the host block in a packed format:
 // no BGR image between, so half the memory and one pass less. Null for a JPEG
 // libjpeg alone does not take.
 TIVBuffer* DecodeJpegDirectly(TIVPhotoFile& photo, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
                               int canvasWidth, int canvasHeight) {
-    TIVBuffer* image = nullptr;
-    const bool read = TIVJpegCodec::ReadInto(photo, canvasWidth, canvasHeight, format,
-                                             [&](int width, int height) -> unsigned char* {
-                                                 if (!TIVDecodeLimits::Allows(width, height)) return nullptr;
-                                                 image = store.NewImage(width, height, format);
-                                                 return image ? image->GetBuffer() : nullptr;
-                                             });
-    if (!read && image) Discard(store, image);
-    return read ? image : nullptr;
+    return DecodeDirectly(store, format, [&](const TIVJpegCodec::Destination& destination) {
+        return TIVJpegCodec::ReadInto(photo, canvasWidth, canvasHeight, format, destination);
+    });
+}
+
+// A PNG decoded by libpng straight into an ARGB8888 host block, the same way.
+TIVBuffer* DecodePngDirectly(TIVPhotoFile& photo, TIVHostImageStore& store) {
+    return DecodeDirectly(store, TIV_PIXEL_FORMAT_ARGB8888, [&](const TIVJpegCodec::Destination& destination) {
+        return TIVPngCodec::ReadInto(photo, TIV_PIXEL_FORMAT_ARGB8888, destination);
+    });
 }
 
 TIVBuffer* DecodeThroughBgr(TIVPhotoFile& photo, PhotoKind kind, e_TIVBufferPixelFormat format,
@@ -159,6 +180,8 @@ TIVBuffer* Unmirrored(TIVPhotoFile& photo, TIVBuffer* image) {
 TIVBuffer* DecodeUpToTheTurn(TIVPhotoFile& photo, e_TIVBufferPixelFormat format, TIVHostImageStore& store,
                              int canvasWidth, int canvasHeight) {
     PhotoKind kind = KindOf(photo);
+    // libpng reads no other file: where it fails, nothing else would read it.
+    if (kind == PhotoKind::kPng && format == TIV_PIXEL_FORMAT_ARGB8888) return DecodePngDirectly(photo, store);
     if (kind == PhotoKind::kJpeg && Packed(format)) {
         if (TIVBuffer* image = DecodeJpegDirectly(photo, format, store, canvasWidth, canvasHeight)) return image;
         kind = PhotoKind::kOther;   // what libjpeg refused goes to imgcodecs, not to libjpeg again

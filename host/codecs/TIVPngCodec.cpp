@@ -20,31 +20,36 @@ constexpr size_t kSignatureSize = 8;
 [[noreturn]] void JumpOut(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Quiet(png_structp, png_const_charp) {}
 
-// The transformations that turn any PNG into 8-bit BGR rows.
-void RequestBgr(png_structp png, png_infop info) {
+// The rows a read gives: 8-bit BGR, or 8-bit RGB with a byte of 255 after
+// each pixel (the engine's ARGB8888).
+enum class Rows { kBgr, kRgbx };
+
+// The transformations that turn any PNG into `rows`.
+void RequestRows(png_structp png, png_infop info, Rows rows) {
     const int colour = png_get_color_type(png, info);
     if (png_get_bit_depth(png, info) == 16) png_set_strip_16(png);
     png_set_strip_alpha(png);
     if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if ((colour & PNG_COLOR_MASK_COLOR) == 0 && png_get_bit_depth(png, info) < 8)
         png_set_expand_gray_1_2_4_to_8(png);
-    if (colour & PNG_COLOR_MASK_COLOR)
-        png_set_bgr(png);
-    else
+    if ((colour & PNG_COLOR_MASK_COLOR) == 0)
         png_set_gray_to_rgb(png);
+    else if (rows == Rows::kBgr)
+        png_set_bgr(png);
+    if (rows == Rows::kRgbx) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 }
 
-// Reads the header and sets up the BGR rows; false on a damaged header.
-bool StartRead(png_structp png, png_infop info, std::FILE* file, int* width, int* height) {
+// Reads the header and sets up the rows; false on a damaged header.
+bool StartRead(png_structp png, png_infop info, std::FILE* file, Rows rows, int* width, int* height) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_read_info(png, info);
-    RequestBgr(png, info);
+    RequestRows(png, info, rows);
     *width = static_cast<int>(png_get_image_width(png, info));
     *height = static_cast<int>(png_get_image_height(png, info));
-    return png_get_rowbytes(png, info) == static_cast<size_t>(*width) * 3;
+    return png_get_rowbytes(png, info) == static_cast<size_t>(*width) * (rows == Rows::kBgr ? 3 : 4);
 }
 
 // Decodes every row (all passes of an interlaced file) into `rows`.
@@ -107,13 +112,33 @@ cv::Mat TIVPngCodec::Read(TIVPhotoFile& photo) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     cv::Mat bgr;
     int width = 0, height = 0;
-    if (info && StartRead(png, info, file, &width, &height) &&
+    if (info && StartRead(png, info, file, Rows::kBgr, &width, &height) &&
         TIVDecodeLimits::Allocate(width, height, bgr)) {
         std::vector<png_bytep> rows = RowsOf(bgr);
         if (!ReadRows(png, info, rows.data())) bgr.release();
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return bgr;
+}
+
+bool TIVPngCodec::ReadInto(TIVPhotoFile& photo, e_TIVBufferPixelFormat format,
+                           const TIVJpegCodec::Destination& destination) {
+    if (format != TIV_PIXEL_FORMAT_ARGB8888) return false;
+    std::FILE* file = photo.FromStart();
+    if (!file) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOut, Quiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    int width = 0, height = 0;
+    bool read = false;
+    if (info && StartRead(png, info, file, Rows::kRgbx, &width, &height)) {
+        if (unsigned char* pixels = destination(width, height)) {
+            std::vector<png_bytep> rows(static_cast<size_t>(height));
+            for (int y = 0; y < height; ++y) rows[static_cast<size_t>(y)] = pixels + static_cast<size_t>(y) * width * 4;
+            read = ReadRows(png, info, rows.data());
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return read;
 }
 
 bool TIVPngCodec::Encode(const cv::Mat& bgr, std::vector<unsigned char>& bytes) {

@@ -9,6 +9,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "host/codecs/TIVJpegCodec.h"
+
 class TIVPhotoFile;
 
 class TIVPngCodec {
@@ -21,6 +23,13 @@ public:
     // samples keep their high byte, alpha and transparency are dropped (the
     // colour under them is kept), palettes and grey are expanded. Empty when libpng cannot read the file.
     static cv::Mat Read(TIVPhotoFile& photo);
+
+    // The same image written straight as ARGB8888 (bytes R, G, B, 255), exactly
+    // what converting Read's image gives, without a BGR image between. False,
+    // with nothing promised about what was written, where Read would be empty,
+    // for another format, or when `destination` gives null.
+    static bool ReadInto(TIVPhotoFile& photo, e_TIVBufferPixelFormat format,
+                         const TIVJpegCodec::Destination& destination);
 
     // An 8-bit RGB PNG of an 8-bit BGR image, compressed for speed (a collage
     // is written once and is mostly photographs); false when libpng fails or

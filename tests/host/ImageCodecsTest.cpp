@@ -4,6 +4,7 @@
 // and damaged or hostile files refused cleanly.
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -330,10 +331,31 @@ TEST(ImageCodecs, DamagedAndHostileFilesAreRefusedWithoutHarm) {
         TIVPhotoFile photo(file.path().c_str());
         EXPECT_TRUE(TIVJpegCodec::Read(photo, 0, 0).empty()) << c.name;
         EXPECT_TRUE(TIVPngCodec::Read(photo).empty()) << c.name;
-        EXPECT_EQ(host.DecodeFile(file.path().c_str(), nullptr, TIV_PIXEL_FORMAT_RGB565), nullptr) << c.name;
+        // ARGB8888: PNGs straight from libpng into a host block, released again.
+        for (e_TIVBufferPixelFormat format : {TIV_PIXEL_FORMAT_RGB565, TIV_PIXEL_FORMAT_ARGB8888})
+            EXPECT_EQ(host.DecodeFile(file.path().c_str(), nullptr, format), nullptr) << c.name << " " << format;
         EXPECT_EQ(FileBytes(file.path()), c.bytes) << c.name << " was changed";
     }
     EXPECT_EQ(host.LiveImages(), 0);
+}
+
+TEST(ImageCodecs, PngsReadStraightOnlyIntoArgb8888AndAGivenBlock) {
+    TempFile file("photo.png");
+    ASSERT_TRUE(cv::imwrite(file.path(), Photo(31, 17)));
+    TIVPhotoFile photo(file.path().c_str());
+    std::vector<unsigned char> block;
+    const TIVJpegCodec::Destination into = [&](int width, int height) {
+        block.assign(static_cast<size_t>(width) * height * 4, 0);
+        return block.data();
+    };
+    EXPECT_FALSE(TIVPngCodec::ReadInto(photo, TIV_PIXEL_FORMAT_RGB565, into));
+    EXPECT_TRUE(block.empty());
+    EXPECT_FALSE(TIVPngCodec::ReadInto(photo, TIV_PIXEL_FORMAT_ARGB8888, [](int, int) { return nullptr; }));
+    ASSERT_TRUE(TIVPngCodec::ReadInto(photo, TIV_PIXEL_FORMAT_ARGB8888, into));
+    cv::Mat expected;
+    cv::cvtColor(TIVPngCodec::Read(photo), expected, cv::COLOR_BGR2RGBA);
+    ASSERT_EQ(block.size(), expected.total() * 4);
+    EXPECT_EQ(std::memcmp(block.data(), expected.data, block.size()), 0);
 }
 
 TEST(ImageCodecs, ThePlexaToolLinksNeitherImgcodecsNorObjdetectNorLibheif) {

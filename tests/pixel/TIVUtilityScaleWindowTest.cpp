@@ -95,3 +95,56 @@ TEST(ScaleWindow, RefusesWhatCannotBeDrawn) {
     EXPECT_EQ(TIVUtility::TIVScaleWindowN(short565.get(), TIV_PIXEL_FORMAT_ARGB8888, Rect(0, 0, 4, 4), 4, 4, Rect(0, 0, 4, 4)),
               nullptr);   // too few bytes for ARGB8888 pixels
 }
+
+// Straight onto a canvas: exactly the piece's pixels at (x, y), every other
+// canvas byte as it was; in RGB565 and ARGB8888 alike.
+TEST(ScaleWindowOnto, WritesThePiecePixelsAtTheCornerAndNothingElse) {
+    for (e_TIVBufferPixelFormat format : {TIV_PIXEL_FORMAT_ARGB8888, TIV_PIXEL_FORMAT_RGB565}) {
+        SCOPED_TRACE(format);
+        const int unit = format == TIV_PIXEL_FORMAT_ARGB8888 ? 4 : 2;
+        auto photo = Positions(10, 8, format);
+        const TIVImgWindowDimension source = Rect(1, 2, 7, 5), window = Rect(2, 1, 6, 3);
+        std::unique_ptr<TIVBuffer> piece(TIVUtility::TIVScaleWindowN(photo.get(), format, source, 9, 6, window));
+        ASSERT_NE(piece, nullptr);
+        TIVBuffer canvas(12, 7, format);
+        std::memset(canvas.GetBuffer(), 0xAB, static_cast<size_t>(canvas.GetBufferSize()));
+        const int x = 5, y = 3;   // the window's right and bottom edges meet the canvas's
+        ASSERT_TRUE(TIVUtility::TIVScaleWindowOnto(photo.get(), format, source, 9, 6, window, &canvas, x, y));
+        for (int j = 0; j < 7; ++j)
+            for (int i = 0; i < 12; ++i) {
+                const unsigned char* at = canvas.GetBuffer() + (static_cast<size_t>(j) * 12 + i) * unit;
+                const bool inside = i >= x && i < x + 6 && j >= y && j < y + 3;
+                const unsigned char* want =
+                    inside ? piece->GetBuffer() + (static_cast<size_t>(j - y) * 6 + (i - x)) * unit : nullptr;
+                for (int b = 0; b < unit; ++b)
+                    EXPECT_EQ(at[b], inside ? want[b] : 0xAB) << i << "," << j << " byte " << b;
+            }
+    }
+}
+
+TEST(ScaleWindowOnto, RefusesWithoutWritingWhatDoesNotFitWhole) {
+    auto photo = Positions(10, 8, TIV_PIXEL_FORMAT_ARGB8888);
+    auto yuv = Positions(8, 8, TIV_PIXEL_FORMAT_YUV420P);
+    TIVBuffer canvas(12, 7, TIV_PIXEL_FORMAT_ARGB8888), yuvCanvas(12, 8, TIV_PIXEL_FORMAT_YUV420P);
+    std::memset(canvas.GetBuffer(), 0xAB, static_cast<size_t>(canvas.GetBufferSize()));
+    const std::vector<unsigned char> before(canvas.GetBuffer(), canvas.GetBuffer() + canvas.GetBufferSize());
+    struct Case { const char* what; TIVImgWindowDimension window; int x, y; } cases[] = {
+        {"past the right edge", Rect(0, 0, 6, 3), 7, 0},
+        {"past the bottom edge", Rect(0, 0, 6, 3), 0, 5},
+        {"left of the canvas", Rect(0, 0, 6, 3), -1, 0},
+        {"above the canvas", Rect(0, 0, 6, 3), 0, -1},
+        {"an empty window", Rect(0, 0, 0, 3), 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(TIVUtility::TIVScaleWindowOnto(photo.get(), TIV_PIXEL_FORMAT_ARGB8888, Rect(0, 0, 10, 8), 10, 8,
+                                                    c.window, &canvas, c.x, c.y))
+            << c.what;
+    EXPECT_FALSE(TIVUtility::TIVScaleWindowOnto(photo.get(), TIV_PIXEL_FORMAT_ARGB8888, Rect(0, 0, 10, 8), 10, 8,
+                                                Rect(0, 0, 4, 4), nullptr, 0, 0));
+    auto short565 = std::make_unique<TIVBuffer>(10, 8, TIV_PIXEL_FORMAT_RGB565);
+    EXPECT_FALSE(TIVUtility::TIVScaleWindowOnto(short565.get(), TIV_PIXEL_FORMAT_ARGB8888, Rect(0, 0, 4, 4), 4, 4,
+                                                Rect(0, 0, 4, 4), &canvas, 0, 0));   // a photo of too few bytes
+    EXPECT_EQ(std::vector<unsigned char>(canvas.GetBuffer(), canvas.GetBuffer() + canvas.GetBufferSize()), before);
+    EXPECT_FALSE(TIVUtility::TIVScaleWindowOnto(yuv.get(), TIV_PIXEL_FORMAT_YUV420P, Rect(0, 0, 8, 8), 8, 8,
+                                                Rect(0, 0, 4, 4), &yuvCanvas, 0, 0));   // planes: a piece of its own
+}
