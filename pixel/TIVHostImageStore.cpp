@@ -1,6 +1,5 @@
 #include "pixel/TIVHostImageStore.h"
 
-
 namespace {
 
 bool IsHostFormat(e_TIVBufferPixelFormat format) {
