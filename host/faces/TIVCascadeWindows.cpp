@@ -64,13 +64,22 @@ PLEXA_AVX2 inline __m256 WeightedValues(const int* p, const Probe* probe) {
     return value;
 }
 
-// The same value from the whole-number form (TIVCascadeScale::Whole): equal.
+// The whole-number form's value (TIVCascadeScale::Whole) of the eight
+// neighbouring windows at p[0] to p[7], in wrapping integers.
+PLEXA_AVX2 inline __m256i WholeSums(const int* p, const Probe* probe) {
+    __m256i inner = Neighbours(p, probe->corners[1]);
+    if (probe->weights[2] != 0.0f) inner = _mm256_add_epi32(inner, Neighbours(p, probe->corners[2]));
+    return _mm256_sub_epi32(_mm256_mullo_epi32(inner, _mm256_set1_epi32(probe->inner)), Neighbours(p, probe->corners[0]));
+}
+
+// The same value from the whole-number form: equal. With a step of 2 the
+// sixteen neighbours are worked out and the even ones picked once at the end:
+// picking lanes commutes with lane-wise integer arithmetic, so the values are
+// those of picking every rectangle's sums first, at a third of the shuffles.
 template <int kStep>
 PLEXA_AVX2 inline __m256 WholeValues(const int* p, const Probe* probe) {
-    __m256i inner = RectSums<kStep>(p, probe->corners[1]);
-    if (probe->weights[2] != 0.0f) inner = _mm256_add_epi32(inner, RectSums<kStep>(p, probe->corners[2]));
-    return _mm256_cvtepi32_ps(
-        _mm256_sub_epi32(_mm256_mullo_epi32(inner, _mm256_set1_epi32(probe->inner)), RectSums<kStep>(p, probe->corners[0])));
+    if (kStep == 1) return _mm256_cvtepi32_ps(WholeSums(p, probe));
+    return _mm256_cvtepi32_ps(Evens(WholeSums(p, probe), WholeSums(p + 8, probe)));
 }
 
 // The lanes of `lanes` whose window passes the stage of `count` probes.
