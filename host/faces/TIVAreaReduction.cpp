@@ -4,12 +4,6 @@
 #include <cfloat>
 #include <cmath>
 
-#include "host/faces/TIVCascadeWindows.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
 
 // OpenCV leaves out a source pixel's share of a cell when it is this small.
@@ -56,64 +50,31 @@ TIVAreaReduction::TIVAreaReduction(cv::Size source, double scale)
     Spread(columns, source.width);
 }
 
-// Every column's k-th source pixel and weight in a table of their own, cells
-// with fewer pixels given weights of 0 after theirs: a sum plus a product of 0
-// is the sum, so each column's sum is OpenCV's, and the columns are summed
-// side by side.
+// Every column's cell padded to as many source pixels as the widest has, the
+// pixels added weighted 0 after the cell's own: a sum plus a product of 0 is
+// the sum, so each column's sum is OpenCV's, and the loop over the columns
+// has no branches on their sizes (about as fast on one core as an AVX2
+// gather of eight columns at a time, which was measured and not kept).
 void TIVAreaReduction::Spread(const std::vector<Cell>& columns, int sourceWidth) {
-    m_nSourceWidth = sourceWidth;
     m_nCount = 0;
     for (const Cell& cell : columns) m_nCount = std::max(m_nCount, cell.count);
-    const size_t width = columns.size();
-    m_pixels.assign(static_cast<size_t>(m_nCount) * width, 0);
-    m_shares.assign(static_cast<size_t>(m_nCount) * width, 0.0f);
-    for (size_t dx = 0; dx < width; ++dx)
+    const size_t count = static_cast<size_t>(m_nCount);
+    m_pixels.assign(count * columns.size(), 0);
+    m_shares.assign(count * columns.size(), 0.0f);
+    for (size_t dx = 0; dx < columns.size(); ++dx)
         for (int k = 0; k < m_nCount; ++k) {
-            const size_t at = static_cast<size_t>(k) * width + dx;
-            m_pixels[at] = columns[dx].first + k;   // past the row: the zeros after it
+            const size_t at = dx * count + static_cast<size_t>(k);
+            m_pixels[at] = std::min(columns[dx].first + k, sourceWidth - 1);   // an added one: any pixel
             if (k < columns[dx].count) m_shares[at] = m_weights[columns[dx].weight + static_cast<size_t>(k)];
         }
 }
 
-#if defined(__x86_64__)
-// Eight columns at a time; products and sums rounded one by one (no FMA), as
-// in the loop below.
-__attribute__((target("avx2"))) void SpreadSums8(const float* row, const int* pixels, const float* shares,
-                                                 int count, size_t width, float* sums) {
-    size_t dx = 0;
-    for (; dx + 8 <= width; dx += 8) {
-        __m256 sum = _mm256_setzero_ps();
-        for (int k = 0; k < count; ++k) {
-            const size_t at = static_cast<size_t>(k) * width + dx;
-            const __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_i32gather_ps(row, index, 4), _mm256_loadu_ps(shares + at)));
-        }
-        _mm256_storeu_ps(sums + dx, sum);
-    }
-    for (; dx < width; ++dx) {
+void TIVAreaReduction::ReduceRow(const unsigned char* source, float* reduced) const {
+    const int* pixel = m_pixels.data();
+    const float* share = m_shares.data();
+    for (int dx = 0; dx < m_size.width; ++dx) {
         float sum = 0;
-        for (int k = 0; k < count; ++k) {
-            const size_t at = static_cast<size_t>(k) * width + dx;
-            sum += row[pixels[at]] * shares[at];
-        }
-        sums[dx] = sum;
-    }
-}
-#endif
-
-void TIVAreaReduction::ReduceRow(const unsigned char* source, float* row, float* reduced) const {
-    for (int x = 0; x < m_nSourceWidth; ++x) row[x] = source[x];
-    const size_t width = static_cast<size_t>(m_size.width);
-#if defined(__x86_64__)
-    if (TIVCascadeWindows::Available())
-        return SpreadSums8(row, m_pixels.data(), m_shares.data(), m_nCount, width, reduced);
-#endif
-    for (size_t dx = 0; dx < width; ++dx) {
-        float sum = 0;
-        for (int k = 0; k < m_nCount; ++k) {
-            const size_t at = static_cast<size_t>(k) * width + dx;
-            sum += row[m_pixels[at]] * m_shares[at];
-        }
+        for (int k = 0; k < m_nCount; ++k, ++pixel, ++share) sum += source[*pixel] * *share;
         reduced[dx] = sum;
     }
 }
@@ -124,15 +85,13 @@ cv::Mat TIVAreaReduction::Reduce(const std::function<const unsigned char*(int)>&
     // The reduced source row last made, kept for the next output row, which
     // may start with it.
     std::vector<float> last(width), sums(width);
-    // A source row in floats, with zeros after it for the columns' padding.
-    std::vector<float> source(static_cast<size_t>(m_nSourceWidth + m_nCount), 0.0f);
     int lastRow = -1;
     for (int dy = 0; dy < m_size.height; ++dy) {
         const Cell& cell = m_rows[static_cast<size_t>(dy)];
         for (int k = 0; k < cell.count; ++k) {
             if (cell.first + k != lastRow) {
                 lastRow = cell.first + k;
-                ReduceRow(row(lastRow), source.data(), last.data());
+                ReduceRow(row(lastRow), last.data());
             }
             const float weight = m_weights[cell.weight + static_cast<size_t>(k)];
             // The first share starts the sum, as 0 plus it would.

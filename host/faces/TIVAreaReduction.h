@@ -42,17 +42,14 @@ private:
         size_t weight;
     };
     void Spread(const std::vector<Cell>& columns, int sourceWidth);
-    // The reduced columns of one source row; `row`: room for it in floats and
-    // the zeros after it.
-    void ReduceRow(const unsigned char* source, float* row, float* reduced) const;
+    void ReduceRow(const unsigned char* source, float* reduced) const;
 
     cv::Size m_size;
     bool m_bExact = false;
     std::vector<Cell> m_rows;
     std::vector<float> m_weights;
-    // The columns' cells spread out (Spread): `m_nCount` source pixels of each,
-    // the k-th of column dx at k * width + dx.
-    int m_nSourceWidth = 0;
+    // The columns' cells padded (Spread): `m_nCount` source pixels and their
+    // weights for each column, column after column.
     int m_nCount = 0;
     std::vector<int> m_pixels;
     std::vector<float> m_shares;
