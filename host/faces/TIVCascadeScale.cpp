@@ -103,26 +103,6 @@ private:
     int m_nFirst = -1;
 };
 
-// The largest grey level and the first whole number a float cannot hold exactly
-// next to its neighbours.
-constexpr double kMaxGrey = 255;
-constexpr double kExactFloat = 16777216;   // 2^24
-
-// Sets the whole-number form of `probe` (its weights set) unless its weights
-// have another shape or the weighted sums could reach 2^24; `areas` are the
-// rectangles' areas.
-bool MakeWhole(TIVCascadeScale::Probe& probe, const int areas[3]) {
-    const float inner = probe.weights[1];
-    const bool third = probe.weights[2] != 0.0f;
-    if (probe.weights[0] != -1.0f || inner != std::floor(inner) || std::fabs(inner) > 1024 ||
-        (third && probe.weights[2] != inner))
-        return false;
-    const double largest = kMaxGrey * (areas[0] + std::fabs(inner) * (areas[1] + (third ? areas[2] : 0)));
-    if (largest >= kExactFloat) return false;
-    probe.inner = static_cast<int>(inner);
-    return probe.inner != 0;
-}
-
 // The level's size: the image divided by the factor, in single precision.
 cv::Size Reduced(cv::Size image, float scale) {
     return cv::Size(cvRound(image.width / scale), cvRound(image.height / scale));
@@ -176,17 +156,15 @@ TIVCascadeScale::TIVCascadeScale(const TIVFaceCascade& cascade, const cv::Mat& g
     for (const TIVFaceCascade::Stump& stump : cascade.Stumps()) {
         const TIVFaceCascade::Feature& feature = cascade.Features()[stump.feature];
         Probe probe;
-        int areas[3];
         for (int i = 0; i < 3; ++i) {
             probe.weights[i] = feature.weights[i];
-            const cv::Rect rect = feature.weights[i] != 0.0f ? feature.rects[i] : cv::Rect();
-            Corners(rect, step, probe.corners[i]);
-            areas[i] = rect.area();
+            Corners(feature.weights[i] != 0.0f ? feature.rects[i] : cv::Rect(), step, probe.corners[i]);
         }
         probe.threshold = stump.threshold;
         probe.left = stump.left;
         probe.right = stump.right;
-        m_bWhole = MakeWhole(probe, areas) && m_bWhole;
+        probe.inner = feature.inner;
+        m_bWhole = m_bWhole && probe.inner != 0;
         m_probes.push_back(probe);
     }
 }

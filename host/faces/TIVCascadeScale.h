@@ -47,9 +47,9 @@ public:
         float threshold;
         float left;
         float right;
-        // The whole-number form, when the first weight is -1 and the others
-        // are this whole number (else 0): the feature's value is `inner` times
-        // the sum of the other rectangles' sums less the first's.
+        // The feature's whole-number form (TIVFaceCascade::Feature::inner, 0
+        // when it has none): its value is `inner` times the sum of the other
+        // rectangles' sums less the first's.
         int inner = 0;
     };
 

@@ -31,6 +31,24 @@ bool Inside(const cv::Rect& r, cv::Size window) {
            r.y <= window.height && r.width <= window.width - r.x && r.height <= window.height - r.y;
 }
 
+// The largest grey level and the first whole number a float cannot hold exactly
+// next to its neighbours.
+constexpr double kMaxGrey = 255;
+constexpr double kExactFloat = 16777216;   // 2^24
+
+// The whole-number form of `feature` (Feature::inner): 0 unless its weights
+// have that shape and its weighted sums stay under 2^24.
+int WholeForm(const TIVFaceCascade::Feature& feature) {
+    const float inner = feature.weights[1];
+    const bool third = feature.weights[2] != 0.0f;
+    if (feature.weights[0] != -1.0f || inner != std::floor(inner) || std::fabs(inner) > 1024 ||
+        (third && feature.weights[2] != inner))
+        return 0;
+    const double areas = feature.rects[1].area() + (third ? feature.rects[2].area() : 0);
+    const double largest = kMaxGrey * (feature.rects[0].area() + std::fabs(inner) * areas);
+    return largest < kExactFloat ? static_cast<int>(inner) : 0;
+}
+
 // Appends `windows` clipped to an image of `size`, those left with no area
 // dropped.
 void Clip(const std::vector<cv::Rect>& windows, cv::Size size, std::vector<cv::Rect>* found) {
@@ -124,6 +142,7 @@ bool TIVFaceCascade::ReadFeatures(const TIVCascadeXml::Element& features) {
                 return false;
             feature.weights[i++] = static_cast<float>(numbers[4]);
         }
+        feature.inner = WholeForm(feature);
         m_features.push_back(feature);
     }
     return true;

@@ -67,6 +67,13 @@ public:
     struct Feature {
         cv::Rect rects[3];
         float weights[3];   // a zero third weight: a feature of two rectangles
+        // The whole-number form, when the first weight is -1, the others this
+        // whole number and every weighted sum of grey levels stays under 2^24
+        // (else 0): the value is `inner` times the sum of the other
+        // rectangles' sums less the first's, exactly the single-precision
+        // value (see TIVCascadeScale::Whole). Worked out once here, since it
+        // is the same at every scale.
+        int inner = 0;
     };
 
     const std::vector<Stage>& Stages() const { return m_stages; }

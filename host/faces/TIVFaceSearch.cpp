@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "host/faces/TIVAreaReduction.h"
 #include "host/faces/TIVCascadeScale.h"
 #include "host/faces/TIVFaceCascade.h"
 #include "host/common/TIVPixelKey.h"
@@ -54,38 +55,78 @@ constexpr double kSizeRange = 1.5;
 // is searched whole.
 bool SearchedWhole(size_t level, size_t levels) { return level % 2 == 1 || levels == 1; }
 
-// The decoded image as one grey plane at full size: the luma plane of YUV420P
-// as it stands, a conversion for the packed formats; empty for other formats.
-cv::Mat FullGrey(const TIVBuffer& image) {
-    const int w = image.GetBufferWidth(), h = image.GetBufferHeight();
-    unsigned char* pixels = image.GetBuffer();
-    cv::Mat grey;
+// How a decoded format becomes one grey plane: its packed pixels' type and
+// OpenCV's conversion; YUV420P's luma plane is grey as it stands (type
+// CV_8UC1, no conversion); type -1 for other formats.
+struct GreyForm {
+    int type;
+    int conversion;
+};
+
+GreyForm FormOf(const TIVBuffer& image) {
     switch (image.GetBufferPixelFormat()) {
         case TIV_PIXEL_FORMAT_YUV420P:
-            return cv::Mat(h, w, CV_8UC1, pixels);
+            return {CV_8UC1, -1};
         case TIV_PIXEL_FORMAT_RGB565:
-            cv::cvtColor(cv::Mat(h, w, CV_8UC2, pixels), grey, cv::COLOR_BGR5652GRAY);
-            return grey;
+            return {CV_8UC2, cv::COLOR_BGR5652GRAY};
         case TIV_PIXEL_FORMAT_ARGB8888:
-            cv::cvtColor(cv::Mat(h, w, CV_8UC4, pixels), grey, cv::COLOR_RGBA2GRAY);
-            return grey;
+            return {CV_8UC4, cv::COLOR_RGBA2GRAY};
         default:
-            return grey;
+            return {-1, -1};
     }
 }
 
+// `rows` of `image` in grey: a view of the luma plane, else a conversion.
+cv::Mat Grey(const TIVBuffer& image, const GreyForm& form, const cv::Range& rows) {
+    const cv::Mat pixels = cv::Mat(image.GetBufferHeight(), image.GetBufferWidth(), form.type, image.GetBuffer()).rowRange(rows);
+    if (form.conversion < 0) return pixels;
+    cv::Mat grey;
+    cv::cvtColor(pixels, grey, form.conversion);
+    return grey;
+}
+
+// The grey rows of a decoded image for a reduction that reads each once, in
+// order, made a strip at a time: a conversion of a row is the same however
+// many rows are converted with it, and no full-size grey copy is held.
+class GreyRows {
+public:
+    GreyRows(const TIVBuffer& image, const GreyForm& form) : m_image(image), m_form(form) {}
+
+    const unsigned char* Row(int y) {
+        if (m_strip.empty() || y >= m_nFirst + m_strip.rows) {
+            m_nFirst = y;
+            m_strip = Grey(m_image, m_form, cv::Range(y, std::min(y + kStripRows, m_image.GetBufferHeight())));
+        }
+        return m_strip.ptr<unsigned char>(y - m_nFirst);
+    }
+
+private:
+    static constexpr int kStripRows = 32;
+    const TIVBuffer& m_image;
+    const GreyForm m_form;
+    cv::Mat m_strip;
+    int m_nFirst = 0;
+};
+
 // The grey copy the search runs on, equalised (always a copy, never a view of
-// the image), and its size relative to the image.
+// the image), and its size relative to the image. A reduced copy is made
+// while converting where TIVAreaReduction gives OpenCV's reduction exactly.
 cv::Mat SearchImage(const TIVBuffer& image, double* scale) {
-    const cv::Mat grey = FullGrey(image);
-    if (grey.empty()) return grey;
-    const int longSide = grey.cols > grey.rows ? grey.cols : grey.rows;
+    const GreyForm form = FormOf(image);
+    const int w = image.GetBufferWidth(), h = image.GetBufferHeight();
+    if (form.type < 0 || w <= 0 || h <= 0) return cv::Mat();
+    const int longSide = std::max(w, h);
     *scale = longSide > kSearchLongSide ? static_cast<double>(kSearchLongSide) / longSide : 1.0;
     cv::Mat reduced;
-    if (*scale < 1.0)
-        cv::resize(grey, reduced, cv::Size(), *scale, *scale, cv::INTER_AREA);
-    else
-        reduced = grey;
+    const TIVAreaReduction reduction(cv::Size(w, h), *scale);
+    if (*scale >= 1.0) {
+        reduced = Grey(image, form, cv::Range(0, h));
+    } else if (reduction.Exact()) {
+        GreyRows rows(image, form);
+        reduced = reduction.Reduce([&rows](int y) { return rows.Row(y); });
+    } else {
+        cv::resize(Grey(image, form, cv::Range(0, h)), reduced, cv::Size(), *scale, *scale, cv::INTER_AREA);
+    }
     cv::Mat equalised;
     cv::equalizeHist(reduced, equalised);
     return equalised;

@@ -157,6 +157,38 @@ TEST(FaceCascade, FindsOpenCvsWindowsWithFractionalWeightsToo) {
     std::remove(path.c_str());
 }
 
+// The whole-number form is worked out once per feature: only a first weight of
+// -1 and the same whole number on the others, with every weighted sum of grey
+// levels under 2^24, have one. Every feature of the default cascade has it, so
+// the integer evaluation is the one that runs.
+TEST(FaceCascade, FeaturesHaveTheWholeNumberFormOnlyWhenItIsExact) {
+    const std::unique_ptr<TIVFaceCascade> faces = TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade);
+    ASSERT_NE(faces, nullptr);
+    for (const TIVFaceCascade::Feature& feature : faces->Features()) EXPECT_NE(feature.inner, 0);
+    const struct {
+        const char* name;
+        std::string rects;
+        int inner;
+    } cases[] = {
+        {"two rectangles", "<_>0 0 10 20 -1.</_><_>10 0 10 20 2.</_>", 2},
+        {"three rectangles", "<_>0 0 20 20 -1.</_><_>0 0 20 6 3.</_><_>0 12 20 6 3.</_>", 3},
+        {"first weight not -1", "<_>0 0 10 20 1.</_><_>10 0 10 20 -1.</_>", 0},
+        {"a fractional weight", "<_>0 0 10 20 -1.</_><_>10 0 10 20 2.5</_>", 0},
+        {"third weight unlike the second", "<_>0 0 20 20 -1.</_><_>0 0 20 6 2.</_><_>0 12 20 6 3.</_>", 0},
+        {"a zero weight", "<_>0 0 10 20 -1.</_><_>10 0 10 20 0.</_>", 0},
+        {"sums just under 2^24", "<_>0 0 1 1 -1.</_><_>0 0 20 20 164.</_>", 164},   // 255 * 65601
+        {"sums reaching 2^24", "<_>0 0 20 20 -1.</_><_>0 0 20 20 164.</_>", 0},     // 255 * 66000
+    };
+    const TempFile file("whole-form.xml");
+    for (const auto& c : cases) {
+        WriteText(file.path(), TinyCascade("0 -1 0 0.5", "<_><rects>" + c.rects + "</rects></_>"));
+        const std::unique_ptr<TIVFaceCascade> tiny = TIVFaceCascade::Load(file.path());
+        ASSERT_NE(tiny, nullptr) << c.name;
+        ASSERT_EQ(tiny->Features().size(), 1u);
+        EXPECT_EQ(tiny->Features()[0].inner, c.inner) << c.name;
+    }
+}
+
 TEST(FaceCascade, PartsOfTheScaleListFindWhatTheWholeListFinds) {
     const std::unique_ptr<TIVFaceCascade> cascade = TIVFaceCascade::Load(TIVFaceDetector::kDefaultCascade);
     ASSERT_NE(cascade, nullptr);
