@@ -219,6 +219,19 @@ bool WindowSamples(TIVBuffer* src, e_TIVBufferPixelFormat format, const TIVImgWi
     return true;
 }
 
+// The samples of a packed photo (RGB565 or ARGB8888) written to `out`, rows
+// `outStride` pixels apart.
+void SamplePacked(const TIVBuffer* src, e_TIVBufferPixelFormat format, const std::vector<int>& columns,
+                  const std::vector<int>& rows, unsigned char* out, size_t outStride) {
+    const int width = src->GetBufferWidth(), height = src->GetBufferHeight();
+    if (format == TIV_PIXEL_FORMAT_RGB565)
+        SamplePlane<uint16_t>({reinterpret_cast<const uint16_t*>(src->GetBuffer()), width, height}, columns, rows,
+                              reinterpret_cast<uint16_t*>(out), outStride);
+    else
+        SamplePlane<uint32_t>({reinterpret_cast<const uint32_t*>(src->GetBuffer()), width, height}, columns, rows,
+                              reinterpret_cast<uint32_t*>(out), outStride);
+}
+
 }  // namespace
 
 TIVBuffer* TIVUtility::TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat format,
@@ -233,14 +246,7 @@ TIVBuffer* TIVUtility::TIVScaleWindowN(TIVBuffer* src, e_TIVBufferPixelFormat fo
         case TIV_PIXEL_FORMAT_ARGB8888:
             result = NewScaled(window.width, window.height, format);
             if (!result) return nullptr;
-            if (format == TIV_PIXEL_FORMAT_RGB565)
-                SamplePlane<uint16_t>({reinterpret_cast<const uint16_t*>(src->GetBuffer()), width, height},
-                                      columns, rows, reinterpret_cast<uint16_t*>(result->GetBuffer()),
-                                      columns.size());
-            else
-                SamplePlane<uint32_t>({reinterpret_cast<const uint32_t*>(src->GetBuffer()), width, height},
-                                      columns, rows, reinterpret_cast<uint32_t*>(result->GetBuffer()),
-                                      columns.size());
+            SamplePacked(src, format, columns, rows, result->GetBuffer(), columns.size());
             return result;
         case TIV_PIXEL_FORMAT_YUV420P: {
             result = NewScaled(window.width, window.height, format);
@@ -274,14 +280,8 @@ bool TIVUtility::TIVScaleWindowOnto(TIVBuffer* src, e_TIVBufferPixelFormat forma
     if (window.width > W - x || window.height > H - y) return false;
     std::vector<int> columns, rows;
     if (!WindowSamples(src, format, source, drawnWidth, drawnHeight, window, columns, rows)) return false;
-    const int width = src->GetBufferWidth(), height = src->GetBufferHeight();
-    const size_t corner = Product(y, W) + Product(x);
-    if (format == TIV_PIXEL_FORMAT_RGB565)
-        SamplePlane<uint16_t>({reinterpret_cast<const uint16_t*>(src->GetBuffer()), width, height}, columns, rows,
-                              reinterpret_cast<uint16_t*>(canvas->GetBuffer()) + corner, Product(W));
-    else
-        SamplePlane<uint32_t>({reinterpret_cast<const uint32_t*>(src->GetBuffer()), width, height}, columns, rows,
-                              reinterpret_cast<uint32_t*>(canvas->GetBuffer()) + corner, Product(W));
+    const size_t corner = (Product(y, W) + Product(x)) * Product(TIVBufferByteSize(1, 1, format));
+    SamplePacked(src, format, columns, rows, canvas->GetBuffer() + corner, Product(W));
     return true;
 }
 

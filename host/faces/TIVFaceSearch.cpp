@@ -118,10 +118,9 @@ cv::Mat SearchImage(const TIVBuffer& image, double* scale) {
     const int longSide = std::max(w, h);
     *scale = longSide > kSearchLongSide ? static_cast<double>(kSearchLongSide) / longSide : 1.0;
     cv::Mat reduced;
-    const TIVAreaReduction reduction(cv::Size(w, h), *scale);
     if (*scale >= 1.0) {
         reduced = Grey(image, form, cv::Range(0, h));
-    } else if (reduction.Exact()) {
+    } else if (const TIVAreaReduction reduction(cv::Size(w, h), *scale); reduction.Exact()) {
         GreyRows rows(image, form);
         reduced = reduction.Reduce([&rows](int y) { return rows.Row(y); });
     } else {
