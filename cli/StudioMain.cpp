@@ -3,5 +3,9 @@
 #include <vector>
 
 #include "cli/StudioServer.h"
+#include "host/TIVNativeHost.h"
 
-int main(int argc, char** argv) { return RunStudio(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    TIVNativeHost::RunLibrariesOnCallingThreads();
+    return RunStudio(std::vector<std::string>(argv + 1, argv + argc));
+}

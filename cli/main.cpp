@@ -17,6 +17,7 @@
 #include "cli/PlexaOptions.h"
 #include "cli/PlexaProgress.h"
 #include "cli/StudioLauncher.h"
+#include "host/TIVNativeHost.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ void SetAllocatorPolicy() {
 
 int main(int argc, char** argv) {
     SetAllocatorPolicy();
+    TIVNativeHost::RunLibrariesOnCallingThreads();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "serve") return LaunchStudio({args.begin() + 1, args.end()});
     PlexaOptions options;

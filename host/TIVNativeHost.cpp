@@ -2,8 +2,13 @@
 
 #include <utility>
 
+#include <opencv2/core/utility.hpp>
+
 #include "host/codecs/TIVExifOrientation.h"
 #include "host/codecs/TIVImageDecoder.h"
+
+// 0 is OpenCV's word for "no threads of its own": every loop runs in place.
+void TIVNativeHost::RunLibrariesOnCallingThreads() { cv::setNumThreads(0); }
 
 TIVNativeHost::TIVNativeHost(std::string cascadePath)
     : m_faces(cascadePath), m_prefetch(m_images, std::move(cascadePath)) {}

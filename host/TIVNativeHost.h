@@ -21,6 +21,14 @@ class TIVNativeHost : public TIVHostServices {
 public:
     explicit TIVNativeHost(std::string cascadePath = TIVFaceDetector::DefaultCascade());
 
+    // Makes every OpenCV call of this process run on the thread that calls it.
+    // The host spreads its photos over threads of its own (the prefetch's
+    // workers, the engine's pool); OpenCV's pool beside them only starts more
+    // threads that spin and yield for work, which cost a collage of six 12 MP
+    // photos a sixth of its CPU time and gained no wall-clock time. A program
+    // calls it once, first thing, before it starts any thread.
+    static void RunLibrariesOnCallingThreads();
+
     // The canvas the photos decoded from now on are for: a JPEG far larger is
     // decoded reduced (see TIVImageDecoder). 0 x 0, the default, reduces
     // nothing. Set it before the decodes of a collage, the same for a collage
