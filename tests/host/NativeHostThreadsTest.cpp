@@ -31,14 +31,17 @@ void ConvertAndScaleA12MegapixelPhoto() {
 
 }  // namespace
 
-// Run in a fresh process, so that no earlier test has started a pool.
+// Run in a fresh process, so that no earlier test has started a pool. The
+// exit code is the number of threads the calls added: sanitizer runtimes and
+// emulators keep threads of their own, so the count is taken before and after.
 TEST(NativeHostThreads, OpenCvWorkStaysOnTheCallingThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             TIVNativeHost::RunLibrariesOnCallingThreads();
+            const int before = ThreadsOfThisProcess();
             ConvertAndScaleA12MegapixelPhoto();
-            std::_Exit(ThreadsOfThisProcess());
+            std::_Exit(ThreadsOfThisProcess() - before);
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(0), "");
 }
