@@ -183,6 +183,7 @@ bool CollageRun::Save(const std::string& path, std::string& error) {
         return false;
     }
     std::string block = temporary.Path(), name = FileIdentity::Absolute(path);
+    const TemporaryFile::Finishing finishing;
     if (m_engine->SaveROIInfoAs(&block[0], &name[0]) != 1 ||
         !Await(TIV_RESPONSE_SAVE_ROI_INFO_DONE, "saving the collage description", error))
         return false;

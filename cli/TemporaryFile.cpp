@@ -1,15 +1,17 @@
 #include "cli/TemporaryFile.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -17,28 +19,39 @@ namespace {
 const char kMarker[] = ".plexa-";
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// The path a signal removes: written before `gArmed` is set, read only while it is.
-char gPending[PATH_MAX];
-volatile std::sig_atomic_t gArmed = 0;
+// The temporary file a signal removes, if any. The watcher reads it under
+// gLock, which a save also holds while the engine appends to the file by its
+// name: a removal between two of those steps could see the file made again.
+std::recursive_mutex gLock;
+std::string gPending;
+bool gArmed = false;
 
-// Runs once per signal (the action resets itself); the signal raised again is
-// delivered when the handler returns and ends the process as it would have.
-extern "C" void RemovePendingAndEnd(int signal) {
-    if (gArmed) unlink(gPending);
-    raise(signal);
+// The three signals, but those the process was started ignoring (nohup): they stay ignored.
+sigset_t WatchedSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kSignals) {
+        struct sigaction current;
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&signals, signal);
+    }
+    return signals;
 }
 
-void InstallRemovalOnce() {
-    static std::atomic<bool> installed{false};
-    if (installed.exchange(true)) return;
-    for (int signal : kSignals) {
-        struct sigaction action;
-        std::memset(&action, 0, sizeof action);
-        action.sa_handler = RemovePendingAndEnd;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
+// Every other thread blocks the watched signals, so each one comes here: the
+// pending file is removed, then the signal is raised again with its default
+// action and ends the process as it would have. gLock stays held to the end.
+void Watch(sigset_t signals) {
+    int signal = 0;
+    while (sigwait(&signals, &signal) != 0) {
     }
+    gLock.lock();
+    if (gArmed) unlink(gPending.c_str());
+    std::signal(signal, SIG_DFL);
+    sigset_t raised;
+    sigemptyset(&raised);
+    sigaddset(&raised, signal);
+    pthread_sigmask(SIG_UNBLOCK, &raised, nullptr);
+    raise(signal);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -62,24 +75,38 @@ bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
 
-TemporaryFile::TemporaryFile(std::string path) : m_path(std::move(path)) {
-    InstallRemovalOnce();
-    gArmed = 0;
-    if (m_path.size() < sizeof gPending) {
-        std::memcpy(gPending, m_path.c_str(), m_path.size() + 1);
-        gArmed = 1;
+void TemporaryFile::WatchSignals() {
+    const sigset_t signals = WatchedSignals();
+    if (sigisemptyset(&signals) || pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    try {
+        std::thread(Watch, signals).detach();
+    } catch (const std::system_error&) {
+        // No watcher: the signals keep their default action, leaving a file for the next save to remove.
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     }
 }
 
+TemporaryFile::TemporaryFile(std::string path) : m_path(std::move(path)) {
+    const std::lock_guard<std::recursive_mutex> hold(gLock);
+    gPending = m_path;
+    gArmed = true;
+}
+
 TemporaryFile::~TemporaryFile() {
-    gArmed = 0;
+    const std::lock_guard<std::recursive_mutex> hold(gLock);
+    gArmed = false;
     if (!m_bKept) std::remove(m_path.c_str());
 }
 
 void TemporaryFile::Kept() {
-    gArmed = 0;
+    const std::lock_guard<std::recursive_mutex> hold(gLock);
+    gArmed = false;
     m_bKept = true;
 }
+
+TemporaryFile::Finishing::Finishing() { gLock.lock(); }
+
+TemporaryFile::Finishing::~Finishing() { gLock.unlock(); }
 
 std::string TemporaryFile::NameBeside(const std::string& target) {
     const std::string folder = FolderOf(target);

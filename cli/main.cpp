@@ -17,6 +17,7 @@
 #include "cli/PlexaOptions.h"
 #include "cli/PlexaProgress.h"
 #include "cli/StudioLauncher.h"
+#include "cli/TemporaryFile.h"
 #include "host/TIVNativeHost.h"
 
 namespace {
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
     if (options.quiet) SilenceAllButErrors();
     // Engine lines are routed from the first engine call on; info shows no progress.
     PlexaProgress::Install(options.verbosity, options.quiet || options.command == "info");
+    TemporaryFile::WatchSignals();
     if (options.command == "create") return Create(options);
     if (options.command == "demo") return Demo(options);
     if (options.command == "info") return Info(options);

@@ -44,10 +44,12 @@ pid_t EndedProcess() {
     return child;
 }
 
-// Starts the tool with `args` without waiting for it.
-pid_t Start(const std::vector<std::string>& args) {
+// Starts the tool with `args` without waiting for it, with signal `ignored`
+// ignored as nohup does (0: none).
+pid_t Start(const std::vector<std::string>& args, int ignored = 0) {
     const pid_t child = fork();
     if (child == 0) {
+        if (ignored) signal(ignored, SIG_IGN);
         std::vector<char*> argv{const_cast<char*>(PLEXA_TOOL)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -58,10 +60,11 @@ pid_t Start(const std::vector<std::string>& args) {
     return child;
 }
 
-// Whether `bytes` end with a PNG's closing IEND chunk, as only a whole file does.
-bool EndsWithPngEnd(const std::string& bytes) {
-    static const std::string kEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    return bytes.size() >= kEnd.size() && bytes.compare(bytes.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+// Whether `path` is a whole collage: its PNG written through, and after it
+// the description the tool reads back.
+bool IsWholeCollage(const std::string& path) {
+    static const std::string kPngEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return Bytes(path).find(kPngEnd) != std::string::npos && Plexa({"info", path}).exitCode == 0;
 }
 
 int Mode(const std::string& path) {
@@ -196,20 +199,30 @@ TEST_F(PlexaEdit, ACollageTheUserMayNotWriteIsRefused) {
 
 namespace {
 
-// Runs `plexa create` to a large PNG and sends `signal` as soon as the
-// tool's temporary file appears; the exit status, or -1 when the tool ended
-// before it could be signalled.
-int SignalDuringTheWrite(const std::string& dir, const std::vector<std::string>& args, int signal) {
-    const pid_t tool = Start(args);
+// Runs `plexa create` to a large PNG, started with `ignored` ignored (0:
+// none), and sends `signal` as soon as the tool's temporary file appears; false
+// when the tool ended before it could be signalled. `status` is the tool's.
+bool SignalDuringTheWrite(const std::string& dir, const std::vector<std::string>& args, int signal, int& status,
+                          int ignored = 0) {
+    const pid_t tool = Start(args, ignored);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
     while (Temporaries(dir).empty()) {
-        if (waitpid(tool, &status, WNOHANG) == tool || std::chrono::steady_clock::now() > deadline) return -1;
+        if (waitpid(tool, &status, WNOHANG) == tool) return false;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(tool, SIGKILL);
+            waitpid(tool, &status, 0);
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     kill(tool, signal);
     waitpid(tool, &status, 0);
-    return WIFSIGNALED(status) ? status : -1;
+    return true;
+}
+
+// The command line of a 6000 x 6000 PNG of two photos of `dir`, written to `output`.
+std::vector<std::string> BigPngArgs(const std::string& output, const std::string& dir) {
+    return {"create", dir + "/messi5.jpg", dir + "/fruits.jpg", "--size", "6000x6000", "--no-faces", "-q", "-o", output};
 }
 
 }  // namespace
@@ -219,25 +232,41 @@ int SignalDuringTheWrite(const std::string& dir, const std::vector<std::string>&
 // the collage under its final name.
 TEST_F(PlexaEdit, ASignalDuringTheWriteLeavesNoTemporaryFile) {
     const std::string output = Path("big.png");
-    const std::vector<std::string> args = {"create", Path("messi5.jpg"), Path("fruits.jpg"), "--size", "6000x6000",
-                                           "--no-faces", "-q", "-o", output};
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE("signal " + std::to_string(signal));
-        int status = -1;
-        for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+        int status = 0;
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
             std::remove(output.c_str());
-            status = SignalDuringTheWrite(m_dir, args, signal);
+            caught = SignalDuringTheWrite(m_dir, BigPngArgs(output, m_dir), signal, status);
         }
-        ASSERT_NE(status, -1) << "the tool was never caught writing";
+        ASSERT_TRUE(caught) << "the tool was never caught writing";
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>());
-        // A signal that is handled only after the rename (a sanitizer defers
-        // signals to its next safe point) finds the write done: the output is
-        // then the whole PNG, never a part of one.
+        // A signal that arrives while the description is appended waits for
+        // the rename: the output is then the whole collage, never a part of one.
         if (access(output.c_str(), F_OK) == 0) {
-            EXPECT_TRUE(EndsWithPngEnd(Bytes(output)));
+            EXPECT_TRUE(IsWholeCollage(output));
         }
     }
+}
+
+// A signal the tool was started ignoring, as nohup ignores SIGHUP, stays
+// ignored: the collage is written whole and nothing else is left.
+TEST_F(PlexaEdit, ASignalIgnoredFromTheStartLetsTheWriteFinish) {
+    const std::string output = Path("big.png");
+    int status = 0;
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        std::remove(output.c_str());
+        caught = SignalDuringTheWrite(m_dir, BigPngArgs(output, m_dir), SIGHUP, status, SIGHUP);
+    }
+    ASSERT_TRUE(caught) << "the tool was never caught writing";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(IsWholeCollage(output));
+    EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>());
 }
 
 // A temporary file of a process that no longer exists (killed with -9) is
