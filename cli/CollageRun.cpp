@@ -63,6 +63,12 @@ std::vector<TIVPrefetchPhoto> PrefetchPhotos(const std::vector<std::string>& pat
     return photos;
 }
 
+// Sets the message of a collage that cannot be written to `path`; false.
+bool Unwritable(const std::string& path, std::string& error) {
+    error = "cannot write '" + path + "' (use a .jpg or .png name in a writable folder)";
+    return false;
+}
+
 }  // namespace
 
 CollageRun::CollageRun(bool prefetch)
@@ -178,12 +184,14 @@ bool CollageRun::Save(const std::string& path, std::string& error) {
     const bool replacing = stat(target.c_str(), &before) == 0;
     TemporaryFile::RemoveAbandoned(target);
     TemporaryFile temporary(TemporaryFile::NameBeside(target));
-    if (TIVImageWriter::WriteDirectly(m_response.Canvas(), temporary.Path().c_str()) != 1) {
-        error = "cannot write '" + path + "' (use a .jpg or .png name in a writable folder)";
-        return false;
-    }
-    std::string block = temporary.Path(), name = FileIdentity::Absolute(path);
+    std::vector<unsigned char> encoded;
+    if (TIVImageWriter::Encode(m_response.Canvas(), temporary.Path().c_str(), encoded) != 1)
+        return Unwritable(path, error);
+    // From the file's creation to its rename a signal waits: the engine appends
+    // to the file by its name, which would make it again after a removal.
     const TemporaryFile::Finishing finishing;
+    if (TIVImageWriter::WriteDirectly(encoded, temporary.Path().c_str()) != 1) return Unwritable(path, error);
+    std::string block = temporary.Path(), name = FileIdentity::Absolute(path);
     if (m_engine->SaveROIInfoAs(&block[0], &name[0]) != 1 ||
         !Await(TIV_RESPONSE_SAVE_ROI_INFO_DONE, "saving the collage description", error))
         return false;

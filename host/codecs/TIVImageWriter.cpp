@@ -203,9 +203,13 @@ int TIVImageWriter::Write(const TIVBuffer* canvas, const char* path, int jpegQua
     return Written(result == 1 && ReplaceFile(path, encoded), path);
 }
 
-int TIVImageWriter::WriteDirectly(const TIVBuffer* canvas, const char* path, int jpegQuality) {
-    std::vector<unsigned char> encoded;
-    const int result = EncodeFor(canvas, path, jpegQuality, encoded);
-    if (result == -1) return -1;
-    return Written(result == 1 && WriteFile(path, encoded), path);
+int TIVImageWriter::Encode(const TIVBuffer* canvas, const char* path, std::vector<unsigned char>& bytes,
+                           int jpegQuality) {
+    const int result = EncodeFor(canvas, path, jpegQuality, bytes);
+    return result == -2 ? Written(false, path) : result;
+}
+
+int TIVImageWriter::WriteDirectly(const std::vector<unsigned char>& bytes, const char* path) {
+    if (!path) return -1;
+    return Written(WriteFile(path, bytes), path);
 }

@@ -5,6 +5,8 @@
 // JPEG is encoded in strips on every core (see TIVJpegCodec::EncodeStrips).
 #pragma once
 
+#include <vector>
+
 #include "core/TIVBuffer.h"
 
 class TIVImageWriter {
@@ -20,8 +22,13 @@ public:
     static int Write(const TIVBuffer* canvas, const char* path,
                      int jpegQuality = kDefaultJpegQuality);
 
-    // The same written straight to `path` (created, or truncated), for a caller
-    // that writes under a temporary name of its own and renames it itself.
-    static int WriteDirectly(const TIVBuffer* canvas, const char* path,
-                             int jpegQuality = kDefaultJpegQuality);
+    // For a caller that writes under a temporary name of its own and renames
+    // it itself: Encode() makes the file's bytes in memory, the encoding chosen
+    // by the extension of `path` (results as Write's, nothing written), and
+    // WriteDirectly() writes them straight to `path`, created or truncated (1;
+    // -1 for a null path; -2 when writing fails). The file exists only from
+    // WriteDirectly() on.
+    static int Encode(const TIVBuffer* canvas, const char* path, std::vector<unsigned char>& bytes,
+                      int jpegQuality = kDefaultJpegQuality);
+    static int WriteDirectly(const std::vector<unsigned char>& bytes, const char* path);
 };

@@ -244,11 +244,9 @@ TEST_F(PlexaEdit, ASignalDuringTheWriteLeavesNoTemporaryFile) {
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);
         EXPECT_EQ(Temporaries(m_dir), std::vector<std::string>());
-        // A signal that arrives while the description is appended waits for
-        // the rename: the output is then the whole collage, never a part of one.
-        if (access(output.c_str(), F_OK) == 0) {
-            EXPECT_TRUE(IsWholeCollage(output));
-        }
+        // The file exists from its write on, and a signal then waits for the
+        // rename: the output is the whole collage, never a part of one.
+        EXPECT_TRUE(IsWholeCollage(output));
     }
 }
 

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -145,4 +148,25 @@ TEST(ImageWriter, AFailedWriteKeepsWhatWasThere) {
     EXPECT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(rmdir(folder.c_str()), 0);   // empty: no temporary file left inside or beside it
+}
+
+// Encoding makes in memory the bytes Write puts in the file, and creates no
+// file; writing them directly makes the file, and refuses what it cannot write.
+TEST(ImageWriter, EncodedBytesAreWhatWriteWritesAndOnlyTheDirectWriteMakesTheFile) {
+    auto canvas = GradientCanvas(40, 30, TIV_PIXEL_FORMAT_ARGB8888);
+    for (const char* name : {"split.jpg", "split.png"}) {
+        TempFile written(std::string("whole-") + name), direct(name);
+        ASSERT_EQ(TIVImageWriter::Write(canvas.get(), written.path().c_str()), 1) << name;
+        std::vector<unsigned char> bytes;
+        ASSERT_EQ(TIVImageWriter::Encode(canvas.get(), direct.path().c_str(), bytes), 1) << name;
+        EXPECT_FALSE(std::ifstream(direct.path()).good()) << name;
+        ASSERT_EQ(TIVImageWriter::WriteDirectly(bytes, direct.path().c_str()), 1) << name;
+        std::ifstream in(direct.path(), std::ios::binary), whole(written.path(), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+                  std::string(std::istreambuf_iterator<char>(whole), {})) << name;
+    }
+    std::vector<unsigned char> bytes;
+    EXPECT_EQ(TIVImageWriter::Encode(canvas.get(), "canvas.bmp", bytes), -1);
+    EXPECT_EQ(TIVImageWriter::WriteDirectly(bytes, nullptr), -1);
+    EXPECT_EQ(TIVImageWriter::WriteDirectly(bytes, "/nonexistent/folder/out.png"), -2);
 }
