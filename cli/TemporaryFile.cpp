@@ -19,8 +19,9 @@ const char kMarker[] = ".plexa-";
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The temporary file a signal removes, if any. The watcher reads it under
-// gLock, which a save also holds while the engine appends to the file by its
-// name: a removal between two of those steps could see the file made again.
+// gLock, which a save also holds from the file's creation to its rename: the
+// engine appends to the file by its name, which would make it again after a
+// removal in between.
 std::recursive_mutex gLock;
 std::string gPending;
 bool gArmed = false;
