@@ -198,9 +198,9 @@ int Written(bool done, const char* path) {
 
 int TIVImageWriter::Write(const TIVBuffer* canvas, const char* path, int jpegQuality) {
     std::vector<unsigned char> encoded;
-    const int result = EncodeFor(canvas, path, jpegQuality, encoded);
-    if (result == -1) return -1;
-    return Written(result == 1 && ReplaceFile(path, encoded), path);
+    const int result = Encode(canvas, path, encoded, jpegQuality);
+    if (result != 1) return result;
+    return Written(ReplaceFile(path, encoded), path);
 }
 
 int TIVImageWriter::Encode(const TIVBuffer* canvas, const char* path, std::vector<unsigned char>& bytes,
